@@ -1,0 +1,57 @@
+// plot.cpp - colour, palette, the pixel rule and spans.
+#include "plot.h"
+
+#include <utility>
+
+extern "C" void fb_set_color(int color)
+{
+    if (FrameBlock *block = fb_block())
+        shared_store(block->current_color, static_cast<uint8_t>(color));
+}
+
+extern "C" void fb_set_palette(uint32_t index, int red, int green, int blue)
+{
+    FrameBlock *block = fb_block();
+    if (!block || index >= shared_load(block->palette_count) || index >= FB_PALETTE_SIZE)
+        return;
+    PaletteEntry &entry = block->palette[index];
+    entry.blue = static_cast<uint8_t>(blue);
+    entry.green = static_cast<uint8_t>(green);
+    entry.red = static_cast<uint8_t>(red);
+    flag_store(block->palette_flag, FB_FLAG_CHANGED);
+}
+
+void fb_plot(FrameBlock *block, uint32_t x, uint32_t y)
+{
+    Pen pen = fb_pen(block);
+    with_mode(pen.mode, [&](auto mode) { combine<mode()>(fb_pixel(block, x, y), pen.color); });
+}
+
+void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b)
+{
+    if (a > b)
+        std::swap(a, b);
+    Pen pen = fb_pen(block);
+    with_mode(pen.mode,
+              [&](auto mode) { combine_run<mode()>(fb_pixel(block, a, y), b - a + 1, pen.color); });
+}
+
+void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b)
+{
+    if (a > b)
+        std::swap(a, b);
+    Pen pen = fb_pen(block);
+    with_mode(pen.mode, [&](auto mode) {
+        uint8_t *p = fb_pixel(block, x, a);
+        for (uint32_t n = b - a + 1; n > 0; --n, p += FB_WIDTH)
+            combine<mode()>(p, pen.color);
+    });
+}
+
+void fb_rows(FrameBlock *block, uint32_t first, uint32_t count)
+{
+    Pen pen = fb_pen(block);
+    with_mode(pen.mode, [&](auto mode) {
+        combine_run<mode()>(fb_pixel(block, 0, first), size_t{count} * FB_WIDTH, pen.color);
+    });
+}

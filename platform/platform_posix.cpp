@@ -1,0 +1,367 @@
+// platform_posix.cpp - the platform layer on Linux and other POSIX systems.
+#include "platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <climits>
+#include <initializer_list>
+
+extern char **environ;
+
+// ---- shared block --------------------------------------------------------
+
+uint32_t plat_shared_alloc(uint32_t size, void **address, uint32_t *name)
+{
+    int id = shmget(IPC_PRIVATE, size, IPC_CREAT | IPC_EXCL | 0600);
+    if (id < 0)
+        return static_cast<uint32_t>(errno);
+    void *p = shmat(id, nullptr, 0);
+    if (p == reinterpret_cast<void *>(-1)) {
+        int err = errno;
+        shmctl(id, IPC_RMID, nullptr);
+        return static_cast<uint32_t>(err);
+    }
+    // Marked for removal at once: the kernel frees the segment when the
+    // last process detaches, so nothing outlives a killed client. Linux
+    // still lets the viewer attach it by its id.
+    if (shmctl(id, IPC_RMID, nullptr) < 0) {
+        int err = errno;
+        shmdt(p);
+        return static_cast<uint32_t>(err);
+    }
+    *address = p;
+    *name = static_cast<uint32_t>(id);
+    return 0;
+}
+
+void plat_shared_free(void *address)
+{
+    shmdt(address);
+}
+
+// ---- process information -------------------------------------------------
+
+uint32_t plat_process_info(uint32_t *pid, char *program, size_t program_size)
+{
+    int fd;
+    do
+        fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return static_cast<uint32_t>(errno);
+    // Only the first string matters, so one read of the buffer's size is
+    // enough; a longer name is cut.
+    ssize_t n;
+    do
+        n = read(fd, program, program_size - 1);
+    while (n < 0 && errno == EINTR);
+    int err = errno;
+    close(fd);
+    if (n < 0)
+        return static_cast<uint32_t>(err);
+    program[n] = '\0';
+    *pid = static_cast<uint32_t>(getpid());
+    return 0;
+}
+
+// ---- exit list -----------------------------------------------------------
+
+namespace
+{
+
+const int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                             SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+
+volatile PlatExitRoutine g_routine;
+bool g_atexit_registered;
+bool g_signal_taken[kSignalCount];
+
+// Clears the routine before calling it, so that it runs once even if a
+// signal arrives while it runs.
+void run_exit_routine(uint32_t code)
+{
+    PlatExitRoutine routine = g_routine;
+    g_routine = nullptr;
+    if (routine)
+        routine(code);
+}
+
+void on_exit_call()
+{
+    run_exit_routine(0);
+}
+
+void on_fatal_signal(int sig)
+{
+    run_exit_routine(static_cast<uint32_t>(sig));
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(sig, &dfl, nullptr);
+    // The signal is blocked while its handler runs; it is delivered with
+    // its default action as soon as we return (a fault simply recurs).
+    raise(sig);
+}
+
+bool is_ours(const struct sigaction &act)
+{
+    return !(act.sa_flags & SA_SIGINFO) && act.sa_handler == on_fatal_signal;
+}
+
+} // namespace
+
+uint32_t plat_exit_add(PlatExitRoutine routine)
+{
+    if (!g_atexit_registered) {
+        if (atexit(on_exit_call) != 0)
+            return ENOMEM;
+        g_atexit_registered = true;
+    }
+    struct sigaction ours = {};
+    ours.sa_handler = on_fatal_signal;
+    sigemptyset(&ours.sa_mask);
+    for (int sig : kFatalSignals)
+        sigaddset(&ours.sa_mask, sig); // one routine run at a time
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (g_signal_taken[i])
+            continue;
+        struct sigaction current;
+        if (sigaction(kFatalSignals[i], nullptr, &current) < 0)
+            return static_cast<uint32_t>(errno);
+        bool is_default = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
+        if (!is_default)
+            continue; // the program chose its own action: leave it alone
+        if (sigaction(kFatalSignals[i], &ours, nullptr) < 0)
+            return static_cast<uint32_t>(errno);
+        g_signal_taken[i] = true;
+    }
+    g_routine = routine;
+    return 0;
+}
+
+uint32_t plat_exit_remove(void)
+{
+    if (!g_routine)
+        return ENOENT;
+    g_routine = nullptr;
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    for (int i = 0; i < kSignalCount; ++i) {
+        if (!g_signal_taken[i])
+            continue;
+        struct sigaction current;
+        if (sigaction(kFatalSignals[i], nullptr, &current) == 0 && is_ours(current))
+            sigaction(kFatalSignals[i], &dfl, nullptr);
+        g_signal_taken[i] = false;
+    }
+    return 0;
+}
+
+// ---- path search ---------------------------------------------------------
+
+namespace
+{
+
+bool is_executable_file(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
+}
+
+// Joins dir[0..dir_len) and file into found; false when it does not fit or
+// is no executable file.
+bool try_candidate(const char *cwd, const char *dir, size_t dir_len, const char *file, char *found,
+                   size_t found_size)
+{
+    int n;
+    if (dir_len == 0) // an empty PATH entry means the current directory
+        n = snprintf(found, found_size, "%s/%s", cwd, file);
+    else if (dir[0] == '/')
+        n = snprintf(found, found_size, "%.*s/%s", static_cast<int>(dir_len), dir, file);
+    else
+        n = snprintf(found, found_size, "%s/%.*s/%s", cwd, static_cast<int>(dir_len), dir, file);
+    return n > 0 && static_cast<size_t>(n) < found_size && is_executable_file(found);
+}
+
+} // namespace
+
+uint32_t plat_search_path(const char *file, char *found, size_t found_size)
+{
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd))
+        return static_cast<uint32_t>(errno);
+    if (try_candidate(cwd, "", 0, file, found, found_size))
+        return 0;
+    const char *path = getenv("PATH");
+    while (path && *path) {
+        const char *end = strchr(path, ':');
+        size_t len = end ? static_cast<size_t>(end - path) : strlen(path);
+        if (try_candidate(cwd, path, len, file, found, found_size))
+            return 0;
+        path = end ? end + 1 : nullptr;
+    }
+    if (found_size > 0)
+        found[0] = '\0';
+    return ENOENT;
+}
+
+// ---- session start -------------------------------------------------------
+
+namespace
+{
+
+constexpr size_t kMaxArguments = 4096;
+const char kStartVariable[] = "FB_VIEWER_START=";
+
+// Moves fd above standard input, output and error, close-on-exec.
+int above_standard(int fd)
+{
+    if (fd < 0 || fd > 2)
+        return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return moved;
+}
+
+void report_and_exit(int pipe_fd, int err)
+{
+    ssize_t ignored = write(pipe_fd, &err, sizeof err);
+    (void)ignored;
+    _exit(127);
+}
+
+// Runs in the child after fork: only async-signal-safe calls from here on.
+[[noreturn]] void exec_detached(const char *program, char *const argv[], char *const envp[],
+                                int devnull, int pipe_fd)
+{
+    if (setsid() < 0)
+        report_and_exit(pipe_fd, errno);
+    pid_t grandchild = fork();
+    if (grandchild < 0)
+        report_and_exit(pipe_fd, errno);
+    if (grandchild > 0)
+        _exit(0); // the parent reaps us; init adopts the viewer
+    if (dup2(devnull, STDIN_FILENO) < 0)
+        report_and_exit(pipe_fd, errno);
+    // Everything but standard input, output, error and the report pipe
+    // (which closes itself on exec).
+    for (int fd = 3; fd < pipe_fd; ++fd)
+        close(fd);
+    if (close_range(static_cast<unsigned>(pipe_fd) + 1, ~0U, 0) < 0) {
+        long max = sysconf(_SC_OPEN_MAX);
+        for (long fd = pipe_fd + 1; fd < max; ++fd)
+            close(static_cast<int>(fd));
+    }
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(program, argv, envp);
+    report_and_exit(pipe_fd, errno);
+    _exit(127);
+}
+
+// envp: the inherited environment with our start variable in place of any
+// earlier one. Returns nullptr when out of memory.
+char **start_environment(int foreground)
+{
+    size_t count = 0;
+    while (environ && environ[count])
+        ++count;
+    char **envp = static_cast<char **>(malloc((count + 2) * sizeof(char *)));
+    if (!envp)
+        return nullptr;
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (strncmp(environ[i], kStartVariable, sizeof kStartVariable - 1) != 0)
+            envp[n++] = environ[i];
+    envp[n++] = const_cast<char *>(foreground ? "FB_VIEWER_START=foreground"
+                                              : "FB_VIEWER_START=background");
+    envp[n] = nullptr;
+    return envp;
+}
+
+uint32_t wait_for_start(pid_t child, int pipe_fd)
+{
+    int status;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe reaches end of file when the viewer's exec succeeds; before
+    // that, any failure on the way is written into it.
+    int err = 0;
+    ssize_t n;
+    do
+        n = read(pipe_fd, &err, sizeof err);
+    while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(sizeof err) ? static_cast<uint32_t>(err) : 0;
+}
+
+} // namespace
+
+uint32_t plat_start_session(const char *program, const char *arguments, int foreground)
+{
+    char words[kMaxArguments];
+    size_t len = strlen(arguments);
+    if (len >= sizeof words)
+        return E2BIG;
+    memcpy(words, arguments, len + 1);
+    char *argv[kMaxArguments / 2 + 2];
+    size_t argc = 0;
+    argv[argc++] = const_cast<char *>(program);
+    for (char *save = nullptr, *w = strtok_r(words, " ", &save); w;
+         w = strtok_r(nullptr, " ", &save))
+        argv[argc++] = w;
+    argv[argc] = nullptr;
+
+    char **envp = start_environment(foreground);
+    if (!envp)
+        return ENOMEM;
+    uint32_t err = 0;
+    int pipe_fds[2] = {-1, -1};
+    int devnull = -1;
+    if (pipe2(pipe_fds, O_CLOEXEC) < 0 || (pipe_fds[0] = above_standard(pipe_fds[0])) < 0 ||
+        (pipe_fds[1] = above_standard(pipe_fds[1])) < 0 ||
+        (devnull = above_standard(open("/dev/null", O_RDONLY | O_CLOEXEC))) < 0) {
+        err = static_cast<uint32_t>(errno);
+    } else {
+        pid_t child = fork();
+        if (child < 0) {
+            err = static_cast<uint32_t>(errno);
+        } else if (child == 0) {
+            close(pipe_fds[0]);
+            exec_detached(program, argv, envp, devnull, pipe_fds[1]);
+        } else {
+            close(pipe_fds[1]);
+            pipe_fds[1] = -1;
+            err = wait_for_start(child, pipe_fds[0]);
+        }
+    }
+    for (int fd : {pipe_fds[0], pipe_fds[1], devnull})
+        if (fd >= 0)
+            close(fd);
+    free(envp);
+    return err;
+}
+
+// ---- sleep ---------------------------------------------------------------
+
+void plat_sleep_ms(uint32_t ms)
+{
+    struct timespec left = {static_cast<time_t>(ms / 1000),
+                            static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) < 0 && errno == EINTR) {
+    }
+}
