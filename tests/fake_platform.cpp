@@ -1,0 +1,97 @@
+// fake_platform.cpp - the platform layer as a script, for tests.
+#include "fake_platform.h"
+
+#include "framebuffer.h"
+#include "platform.h"
+#include "surface.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+FakePlatform g_fake;
+// The block outlives a "free", so tests can read what was left in it.
+alignas(64) unsigned char g_memory[FB_BLOCK_SIZE];
+
+} // namespace
+
+FakePlatform &fake()
+{
+    return g_fake;
+}
+
+void reset_fake_and_library()
+{
+    g_fake = FakePlatform{};
+    fb_state = LibraryState{};
+    std::memset(g_memory, 0xEE, sizeof g_memory); // not what open writes
+}
+
+uint32_t plat_shared_alloc(uint32_t size, void **address, uint32_t *name)
+{
+    if (g_fake.alloc_error || size != sizeof g_memory)
+        return g_fake.alloc_error ? g_fake.alloc_error : EINVAL;
+    ++g_fake.allocs;
+    *address = g_memory;
+    *name = g_fake.block_name;
+    return 0;
+}
+
+void plat_shared_free(void *)
+{
+    ++g_fake.frees;
+}
+
+uint32_t plat_process_info(uint32_t *pid, char *program, size_t program_size)
+{
+    if (g_fake.info_error)
+        return g_fake.info_error;
+    *pid = g_fake.pid;
+    std::string name = g_fake.program.substr(0, program_size - 1);
+    std::memcpy(program, name.c_str(), name.size() + 1);
+    return 0;
+}
+
+uint32_t plat_exit_add(PlatExitRoutine)
+{
+    if (g_fake.exit_add_error)
+        return g_fake.exit_add_error;
+    ++g_fake.exit_adds;
+    g_fake.registered = true;
+    return 0;
+}
+
+uint32_t plat_exit_remove(void)
+{
+    ++g_fake.exit_removes;
+    if (!g_fake.registered)
+        return ENOENT;
+    g_fake.registered = false;
+    return 0;
+}
+
+uint32_t plat_search_path(const char *file, char *found, size_t found_size)
+{
+    g_fake.searched_file = file;
+    if (g_fake.search_error)
+        return g_fake.search_error;
+    std::string path = g_fake.viewer_path.substr(0, found_size - 1);
+    std::memcpy(found, path.c_str(), path.size() + 1);
+    return 0;
+}
+
+uint32_t plat_start_session(const char *program, const char *arguments, int foreground)
+{
+    if (g_fake.start_error)
+        return g_fake.start_error;
+    g_fake.starts.push_back({program, arguments, foreground});
+    return 0;
+}
+
+void plat_sleep_ms(uint32_t)
+{
+    ++g_fake.sleeps;
+    if (g_fake.sleeps == g_fake.ack_on_sleep)
+        reinterpret_cast<FrameBlock *>(g_memory)->frame_flag = FB_FLAG_SEEN;
+}

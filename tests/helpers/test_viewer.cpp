@@ -1,0 +1,151 @@
+// test_viewer - built as "Tevlar.Exe" for the process tests. It checks what
+// the client hands it, acknowledges, waits for the client to go and appends
+// what it found to the file named by FB_TEST_REPORT:
+//   start title=T problems=P start=S
+//   end frame_flag=F palette_flag=G
+// P lists every check that failed, or "none".
+#include "framebuffer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string g_problems;
+
+void problem(const char *what)
+{
+    g_problems += g_problems.empty() ? "" : ",";
+    g_problems += what;
+}
+
+bool parse_hex8(const char *text, uint32_t *value)
+{
+    if (std::strlen(text) != 10 || text[0] != '0' || text[1] != 'x')
+        return false;
+    for (const char *p = text + 2; *p; ++p)
+        if (!std::strchr("0123456789ABCDEF", *p))
+            return false;
+    *value = static_cast<uint32_t>(std::strtoul(text + 2, nullptr, 16));
+    return true;
+}
+
+bool opening_contents_ok(const FrameBlock *b)
+{
+    if (b->block_size != FB_BLOCK_SIZE || b->draw_mode != 0 || b->current_color != 255 ||
+        b->palette_count != 256 || b->frame_flag != 1 || b->palette_flag != 1)
+        return false;
+    for (int i = 0; i < FB_PALETTE_SIZE; ++i)
+        if (b->palette[i].blue != 255 - i || b->palette[i].red != 255 - i)
+            return false;
+    for (int y = 0; y < FB_HEIGHT; ++y)
+        for (int x = 0; x < FB_WIDTH; ++x)
+            if (b->pixels[y][x] != 0)
+                return false;
+    return true;
+}
+
+bool stdin_is_devnull()
+{
+    struct stat in, null;
+    return fstat(0, &in) == 0 && stat("/dev/null", &null) == 0 && in.st_rdev == null.st_rdev &&
+           S_ISCHR(in.st_mode);
+}
+
+// Descriptors other than 0, 1, 2 and `own` (the directory stream's excluded).
+int stray_descriptors(int own)
+{
+    int count = 0;
+    DIR *d = opendir("/proc/self/fd");
+    if (!d)
+        return -1;
+    while (dirent *e = readdir(d)) {
+        int fd = std::atoi(e->d_name);
+        if (e->d_name[0] != '.' && fd > 2 && fd != own && fd != dirfd(d))
+            ++count;
+    }
+    closedir(d);
+    return count;
+}
+
+bool client_alive(pid_t pid)
+{
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+int attach_count(int id)
+{
+    struct shmid_ds ds;
+    return shmctl(id, IPC_STAT, &ds) == 0 ? static_cast<int>(ds.shm_nattch) : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *report_path = std::getenv("FB_TEST_REPORT");
+    if (!report_path)
+        return 3;
+    FILE *report = std::fopen(report_path, "a");
+    if (!report)
+        return 3;
+    setvbuf(report, nullptr, _IOLBF, 0);
+
+    uint32_t id = 0, pid = 0;
+    if (argc != 4 || !parse_hex8(argv[2], &id) || !parse_hex8(argv[3], &pid)) {
+        std::fprintf(report, "start title=? problems=arguments start=?\n");
+        return 2;
+    }
+    if (!stdin_is_devnull())
+        problem("stdin");
+    if (stray_descriptors(fileno(report)) != 0)
+        problem("descriptors");
+    pid_t client_session = getsid(static_cast<pid_t>(pid));
+    if (client_session < 0 || getsid(0) == client_session)
+        problem("session");
+    struct shmid_ds ds;
+    if (shmctl(static_cast<int>(id), IPC_STAT, &ds) != 0 || ds.shm_segsz != FB_BLOCK_SIZE ||
+        ds.shm_cpid != static_cast<pid_t>(pid) || (ds.shm_perm.mode & 0777) != 0600)
+        problem("segment");
+    void *address = shmat(static_cast<int>(id), nullptr, 0);
+    if (address == reinterpret_cast<void *>(-1)) {
+        problem("attach");
+        std::fprintf(report, "start title=%s problems=%s start=?\n", argv[1], g_problems.c_str());
+        return 1;
+    }
+    auto *block = static_cast<FrameBlock *>(address);
+    if (!opening_contents_ok(block))
+        problem("contents");
+    const char *start = std::getenv("FB_VIEWER_START");
+    std::fprintf(report, "start title=%s problems=%s start=%s\n", argv[1],
+                 g_problems.empty() ? "none" : g_problems.c_str(), start ? start : "?");
+
+    std::atomic_ref<uint32_t> frame_flag(block->frame_flag);
+    uint32_t expected = FB_FLAG_CHANGED;
+    frame_flag.compare_exchange_strong(expected, FB_FLAG_SEEN);
+
+    // The client is gone once it has detached (it writes the flags just
+    // before) or has died.
+    using namespace std::chrono;
+    auto deadline = steady_clock::now() + seconds(20);
+    while (attach_count(static_cast<int>(id)) > 1 && client_alive(static_cast<pid_t>(pid)) &&
+           steady_clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(2));
+    std::fprintf(report, "end frame_flag=%u palette_flag=%u\n", frame_flag.load(),
+                 std::atomic_ref<uint32_t>(block->palette_flag).load());
+    shmdt(address);
+    return 0;
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, then builds and runs programs
+# of one's own against it: C and C++ through pkg-config, C++ through CMake.
+# Usage: check_install.sh BUILD_DIR [EXTRA_FLAGS...]
+set -euo pipefail
+build=$1
+shift
+extra=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+export PKG_CONFIG_PATH=$tmp/prefix/lib/pkgconfig
+for f in include/framebuffer.h lib/libframebuffer.a bin/testpattern; do
+  [ -e "$tmp/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+
+# No viewer can be found from here, so the programs draw without one.
+cd "$tmp"
+export PATH=/usr/bin:/bin
+gcc -std=c11 -Wall -Wextra -Werror "${extra[@]}" "$here/consumer.c" -o c_consumer \
+  $(pkg-config --cflags --libs framebuffer)
+g++ -std=c++20 -Wall -Wextra -Werror "${extra[@]}" "$here/consumer.cpp" -o cxx_consumer \
+  $(pkg-config --cflags --libs framebuffer)
+cmake -S "$here/cmake_consumer" -B cmake_build -DCMAKE_PREFIX_PATH="$tmp/prefix" \
+  -DCMAKE_CXX_FLAGS="${extra[*]:-}" -DCMAKE_EXE_LINKER_FLAGS="${extra[*]:-}" >/dev/null
+cmake --build cmake_build >/dev/null
+for p in ./c_consumer ./cxx_consumer ./cmake_build/consumer; do
+  out=$("$p")
+  [ "$out" = drew ] || { echo "$p printed: $out"; exit 1; }
+done
+echo "install: C and C++ programs built through pkg-config and CMake"

@@ -1,0 +1,226 @@
+// Surface lifecycle against the scripted platform: opening contents, the
+// viewer's command line, the bounded wait, each failure path and the state
+// transitions.
+#include "fake_platform.h"
+#include "framebuffer.h"
+#include "surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+class Lifecycle : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        reset_fake_and_library();
+    }
+    static std::string title_of(const FakeStart &start)
+    {
+        return start.arguments.substr(0, start.arguments.find(' '));
+    }
+};
+
+size_t offset_of(const FrameBlock *block, const void *field)
+{
+    return static_cast<size_t>(static_cast<const unsigned char *>(field) -
+                               reinterpret_cast<const unsigned char *>(block));
+}
+
+TEST_F(Lifecycle, OpeningContents)
+{
+    ASSERT_EQ(fb_open(1), 0u);
+    const FrameBlock *b = fb_block();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->block_size, 308252u);
+    EXPECT_EQ(b->draw_mode, 0);
+    EXPECT_EQ(b->current_color, 255);
+    for (uint8_t r : b->reserved)
+        EXPECT_EQ(r, 0);
+    EXPECT_EQ(b->palette_count, 256u);
+    for (int i = 0; i < FB_PALETTE_SIZE; ++i) {
+        const PaletteEntry &e = b->palette[i];
+        uint8_t grey = static_cast<uint8_t>(255 - i);
+        ASSERT_TRUE(e.blue == grey && e.green == grey && e.red == grey && e.reserved == 0)
+            << "palette entry " << i;
+    }
+    for (int y = 0; y < FB_HEIGHT; ++y)
+        for (int x = 0; x < FB_WIDTH; ++x)
+            ASSERT_EQ(b->pixels[y][x], 0) << "pixel (" << x << ", " << y << ")";
+    EXPECT_EQ(b->frame_flag, 0u) << "the fake viewer acknowledged";
+    EXPECT_EQ(b->palette_flag, 1u);
+    EXPECT_EQ(offset_of(b, &b->pixels[1][0]), 1684u);
+    EXPECT_EQ(offset_of(b, &b->pixels[479][639]) + 1, offset_of(b, &b->frame_flag));
+}
+
+TEST_F(Lifecycle, FrameFlagIsOneUntilTheViewerAnswers)
+{
+    fake().ack_on_sleep = 0;
+    ASSERT_EQ(fb_open(1), 0u);
+    EXPECT_EQ(fb_block()->frame_flag, 1u);
+}
+
+TEST_F(Lifecycle, ViewerCommandLine)
+{
+    fake().pid = 42;
+    fake().block_name = 0xB0;
+    ASSERT_EQ(fb_open(1), 0u);
+    EXPECT_EQ(fake().searched_file, "Tevlar.Exe");
+    ASSERT_EQ(fake().starts.size(), 1u);
+    EXPECT_EQ(fake().starts[0].program, "/opt/viewer/Tevlar.Exe");
+    EXPECT_EQ(fake().starts[0].arguments, "DEMO:0 0x000000B0 0x0000002A");
+    EXPECT_EQ(fake().starts[0].foreground, 1);
+    fb_close();
+
+    fake().pid = 0xFEDCBA98;
+    fake().block_name = 0x7FFFFFFF;
+    ASSERT_EQ(fb_open(0), 0u);
+    EXPECT_EQ(fake().starts[1].arguments, "DEMO:1 0x7FFFFFFF 0xFEDCBA98");
+    EXPECT_EQ(fake().starts[1].foreground, 0);
+}
+
+TEST_F(Lifecycle, WaitEndsAtTheFirstPollThatSeesTheAnswer)
+{
+    fake().ack_on_sleep = 3;
+    ASSERT_EQ(fb_open(1), 0u);
+    EXPECT_EQ(fake().sleeps, 3);
+}
+
+TEST_F(Lifecycle, SilentViewerIsNoFailure)
+{
+    fake().ack_on_sleep = 0;
+    EXPECT_EQ(fb_open(1), 0u);
+    EXPECT_EQ(fake().sleeps, 200);
+    EXPECT_NE(fb_block(), nullptr);
+}
+
+struct FailureCase {
+    const char *service;
+    uint32_t FakePlatform::*error;
+    bool block_kept;
+    bool registered;
+    uint32_t titles_used;
+};
+
+const FailureCase kFailures[] = {
+    {"alloc", &FakePlatform::alloc_error, false, false, 0},
+    {"info", &FakePlatform::info_error, true, false, 0},
+    {"exit_add", &FakePlatform::exit_add_error, true, false, 0},
+    {"search", &FakePlatform::search_error, true, true, 1},
+    {"start", &FakePlatform::start_error, true, true, 1},
+};
+
+TEST_F(Lifecycle, EachFailingServiceIsReportedWithItsCode)
+{
+    for (const FailureCase &c : kFailures) {
+        SCOPED_TRACE(c.service);
+        reset_fake_and_library();
+        fake().*c.error = ENOSPC;
+        EXPECT_EQ(fb_open(1), uint32_t{ENOSPC});
+        EXPECT_EQ(fake().starts.size(), 0u);
+        EXPECT_EQ(fake().sleeps, 0);
+        EXPECT_EQ(fb_state.open_count, c.titles_used);
+        EXPECT_EQ(fake().registered, c.registered);
+        EXPECT_EQ(fb_block() != nullptr, c.block_kept);
+        if (c.block_kept) {
+            fb_line(0, 0, 9, 0); // drawing works without a viewer
+            EXPECT_EQ(fb_block()->pixels[0][9], 255);
+            EXPECT_EQ(fb_open(1), 1u) << "the surface counts as open";
+        }
+        fake().*c.error = 0;
+        fb_close();
+        EXPECT_EQ(fake().frees, c.block_kept ? 1 : 0);
+        EXPECT_EQ(fb_block(), nullptr);
+        EXPECT_EQ(fb_open(1), 0u) << "a later open starts afresh";
+    }
+}
+
+TEST_F(Lifecycle, SecondOpenChangesNothing)
+{
+    ASSERT_EQ(fb_open(1), 0u);
+    fb_set_color(7);
+    EXPECT_EQ(fb_open(1), 1u);
+    EXPECT_EQ(fake().allocs, 1);
+    EXPECT_EQ(fake().starts.size(), 1u);
+    EXPECT_EQ(fb_state.open_count, 1u);
+    EXPECT_EQ(fb_block()->current_color, 7);
+}
+
+TEST_F(Lifecycle, CloseTellsTheViewerAndReleasesOnce)
+{
+    ASSERT_EQ(fb_open(1), 0u);
+    FrameBlock *b = fb_block();
+    EXPECT_EQ(fb_close(), 0u);
+    EXPECT_EQ(b->frame_flag, 2u);
+    EXPECT_EQ(b->palette_flag, 1u);
+    EXPECT_EQ(fb_block(), nullptr);
+    EXPECT_EQ(fake().frees, 1);
+    EXPECT_FALSE(fake().registered);
+
+    EXPECT_EQ(fb_close(), 0u) << "a second close does nothing";
+    EXPECT_EQ(fake().frees, 1);
+    EXPECT_EQ(fake().exit_removes, 1);
+}
+
+TEST_F(Lifecycle, CloseWhenNeverOpenedReportsTheRemoval)
+{
+    EXPECT_EQ(fb_close(), uint32_t{ENOENT});
+    EXPECT_EQ(fb_state.closed, 1u);
+    EXPECT_EQ(fake().frees, 0);
+}
+
+TEST_F(Lifecycle, ReopenAfterCloseStartsANewViewerWithTheNextTitle)
+{
+    for (int i = 0; i < 27; ++i) {
+        ASSERT_EQ(fb_open(1), 0u);
+        ASSERT_EQ(fb_close(), 0u);
+    }
+    ASSERT_EQ(fake().starts.size(), 27u);
+    EXPECT_EQ(title_of(fake().starts[0]), "DEMO:0");
+    EXPECT_EQ(title_of(fake().starts[2]), "DEMO:2");
+    EXPECT_EQ(title_of(fake().starts[16]), "DEMO:10");
+    EXPECT_EQ(title_of(fake().starts[26]), "DEMO:1A");
+    EXPECT_EQ(fake().exit_adds, 27);
+}
+
+TEST_F(Lifecycle, LongProgramNameIsCutSoTheCounterFits)
+{
+    fake().program = std::string(300, 'p');
+    fb_state.open_count = 0x1A;
+    ASSERT_EQ(fb_open(1), 0u);
+    std::string title = title_of(fake().starts[0]);
+    EXPECT_EQ(title.size(), 259u);
+    EXPECT_EQ(title.substr(256), ":1A");
+}
+
+TEST_F(Lifecycle, ExitHandlerReleasesAnOpenSurface)
+{
+    ASSERT_EQ(fb_open(1), 0u);
+    FrameBlock *b = fb_block();
+    fb_exit_handler(0);
+    EXPECT_EQ(b->frame_flag, 2u);
+    EXPECT_EQ(b->palette_flag, 2u);
+    EXPECT_EQ(fake().frees, 1);
+    EXPECT_EQ(fb_block(), nullptr);
+    fb_line(0, 0, 5, 5); // must not touch the freed block
+    EXPECT_EQ(b->frame_flag, 2u);
+    EXPECT_EQ(fb_open(1), 1u) << "the released block still counts as taken";
+    fb_exit_handler(0);
+    EXPECT_EQ(fake().frees, 1);
+}
+
+TEST_F(Lifecycle, ExitHandlerAfterCloseDoesNothing)
+{
+    ASSERT_EQ(fb_open(1), 0u);
+    FrameBlock *b = fb_block();
+    fb_close();
+    fb_exit_handler(0);
+    EXPECT_EQ(b->palette_flag, 1u);
+    EXPECT_EQ(fake().frees, 1);
+}
+
+} // namespace

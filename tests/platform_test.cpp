@@ -1,0 +1,152 @@
+// The POSIX platform layer on its own: the path search over real folders,
+// a failed start, and the shared segment's properties.
+#include "platform.h"
+#include "process_util.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+using namespace testutil;
+namespace fs = std::filesystem;
+
+namespace {
+
+void make_file(const fs::path &path, bool executable)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "#!/bin/sh\n";
+    chmod(path.c_str(), executable ? 0755 : 0644);
+}
+
+// Runs the search with the given current folder and PATH; restores both.
+uint32_t search_in(const fs::path &cwd, const std::string &path_var, std::string *found)
+{
+    fs::path saved_cwd = fs::current_path();
+    const char *saved = std::getenv("PATH");
+    std::string saved_path = saved ? saved : "";
+    fs::current_path(cwd);
+    setenv("PATH", path_var.c_str(), 1);
+    char buffer[260] = "untouched";
+    uint32_t rc = plat_search_path("Tevlar.Exe", buffer, sizeof buffer);
+    fs::current_path(saved_cwd);
+    setenv("PATH", saved_path.c_str(), 1);
+    *found = buffer;
+    return rc;
+}
+
+TEST(PathSearch, CurrentFolderFirstThenPathInOrder)
+{
+    TempDir t;
+    const fs::path root = fs::canonical(t.path());
+    make_file(root / "here/Tevlar.Exe", true);
+    make_file(root / "plain/Tevlar.Exe", false);            // not executable
+    fs::create_directories(root / "folder/Tevlar.Exe");     // not a file
+    make_file(root / "first/Tevlar.Exe", true);
+    make_file(root / "second/Tevlar.Exe", true);
+    make_file(root / "wrongcase/tevlar.exe", true);
+    fs::create_directories(root / "empty");
+
+    const std::string skipped = (root / "plain").string() + ":" + (root / "folder").string() +
+                                ":" + (root / "wrongcase").string();
+    struct Case {
+        const char *name;
+        fs::path cwd;
+        std::string path;
+        uint32_t rc;
+        fs::path found;
+    } cases[] = {
+        {"current folder wins", root / "here", (root / "first").string(), 0,
+         root / "here/Tevlar.Exe"},
+        {"first match on PATH", root / "empty",
+         skipped + ":" + (root / "first").string() + ":" + (root / "second").string(), 0,
+         root / "first/Tevlar.Exe"},
+        {"relative entry", root, "empty:second", 0, root / "second/Tevlar.Exe"},
+        {"empty entry is the current folder", root / "here", "::", 0, root / "here/Tevlar.Exe"},
+        {"none", root / "empty", skipped, ENOENT, ""},
+        {"no PATH entries", root / "empty", "", ENOENT, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string found;
+        EXPECT_EQ(search_in(c.cwd, c.path, &found), c.rc);
+        EXPECT_EQ(found, c.found.string());
+    }
+}
+
+TEST(PathSearch, PathTooLongForTheBufferIsSkipped)
+{
+    TempDir t;
+    const fs::path root = fs::canonical(t.path());
+    fs::path deep = root / std::string(200, 'd') / std::string(60, 'e');
+    make_file(deep / "Tevlar.Exe", true);
+    make_file(root / "short/Tevlar.Exe", true);
+    std::string found;
+    EXPECT_EQ(search_in(root, deep.string() + ":" + (root / "short").string(), &found), 0u);
+    EXPECT_EQ(found, (root / "short/Tevlar.Exe").string());
+}
+
+TEST(SessionStart, FailureToExecuteIsTheCallsResult)
+{
+    TempDir t;
+    make_file(t.path() / "plain", false);
+    EXPECT_EQ(plat_start_session((t.path() / "missing").c_str(), "a b", 1), uint32_t{ENOENT});
+    EXPECT_EQ(plat_start_session((t.path() / "plain").c_str(), "a b", 1), uint32_t{EACCES});
+}
+
+TEST(SessionStart, ArgumentsSplitAtBlanksAndTheStartChoiceArrives)
+{
+    TempDir t;
+    fs::path out = t.path() / "out.txt";
+    fs::path script = t.path() / "viewer.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" \"$FB_VIEWER_START\" > " << out
+                          << ".tmp\nmv " << out << ".tmp " << out << "\n";
+    chmod(script.c_str(), 0755);
+    for (int fg : {1, 0}) {
+        fs::remove(out);
+        ASSERT_EQ(plat_start_session(script.c_str(), "one  two three", fg), 0u);
+        ASSERT_TRUE(eventually([&] { return fs::exists(out); }));
+        EXPECT_EQ(read_file(out),
+                  std::string("3|one|two|three|") + (fg ? "foreground" : "background") + "|");
+    }
+}
+
+TEST(SharedBlock, PrivateToTheUserAndGoneWhenTheLastHolderLetsGo)
+{
+    void *address = nullptr;
+    uint32_t name = 0;
+    ASSERT_EQ(plat_shared_alloc(308252, &address, &name), 0u);
+    static_cast<unsigned char *>(address)[308251] = 7;
+    int id = static_cast<int>(name);
+    struct shmid_ds ds;
+    ASSERT_EQ(shmctl(id, IPC_STAT, &ds), 0);
+    EXPECT_EQ(ds.shm_segsz, 308252u);
+    EXPECT_EQ(ds.shm_perm.mode & 0777, 0600u);
+    EXPECT_TRUE(ds.shm_perm.mode & SHM_DEST) << "marked for removal at once";
+    EXPECT_EQ(ds.shm_cpid, getpid());
+
+    void *second = shmat(id, nullptr, 0); // as the viewer does
+    ASSERT_NE(second, reinterpret_cast<void *>(-1));
+    EXPECT_EQ(static_cast<unsigned char *>(second)[308251], 7);
+    plat_shared_free(address);
+    EXPECT_EQ(shmctl(id, IPC_STAT, &ds), 0) << "still held by the second view";
+    shmdt(second);
+    EXPECT_NE(shmctl(id, IPC_STAT, &ds), 0);
+}
+
+TEST(ProcessInfo, NameAndId)
+{
+    uint32_t pid = 0;
+    char name[8];
+    ASSERT_EQ(plat_process_info(&pid, name, sizeof name), 0u);
+    EXPECT_EQ(pid, static_cast<uint32_t>(getpid()));
+    EXPECT_EQ(std::string(name), std::string(program_invocation_name).substr(0, 7));
+}
+
+} // namespace
