@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 FakePlatform g_fake;
 // The block outlives a "free", so tests can read what was left in it.

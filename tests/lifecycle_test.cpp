@@ -11,9 +11,11 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
-class Lifecycle : public ::testing::Test {
+class Lifecycle : public ::testing::Test
+{
   protected:
     void SetUp() override
     {

@@ -16,7 +16,8 @@
 using namespace testutil;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 void make_file(const fs::path &path, bool executable)
 {
@@ -46,15 +47,15 @@ TEST(PathSearch, CurrentFolderFirstThenPathInOrder)
     TempDir t;
     const fs::path root = fs::canonical(t.path());
     make_file(root / "here/Tevlar.Exe", true);
-    make_file(root / "plain/Tevlar.Exe", false);            // not executable
-    fs::create_directories(root / "folder/Tevlar.Exe");     // not a file
+    make_file(root / "plain/Tevlar.Exe", false);        // not executable
+    fs::create_directories(root / "folder/Tevlar.Exe"); // not a file
     make_file(root / "first/Tevlar.Exe", true);
     make_file(root / "second/Tevlar.Exe", true);
     make_file(root / "wrongcase/tevlar.exe", true);
     fs::create_directories(root / "empty");
 
-    const std::string skipped = (root / "plain").string() + ":" + (root / "folder").string() +
-                                ":" + (root / "wrongcase").string();
+    const std::string skipped = (root / "plain").string() + ":" + (root / "folder").string() + ":" +
+                                (root / "wrongcase").string();
     struct Case {
         const char *name;
         fs::path cwd;

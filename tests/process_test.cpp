@@ -12,7 +12,8 @@
 
 using namespace testutil;
 
-namespace {
+namespace
+{
 
 struct Report {
     std::vector<std::string> starts; // "title=… problems=… start=…"
@@ -33,7 +34,8 @@ Report parse_report(const std::string &text)
     return r;
 }
 
-class Processes : public ::testing::Test {
+class Processes : public ::testing::Test
+{
   protected:
     TempDir work;
     std::filesystem::path report = work.path() / "report.txt";
@@ -72,8 +74,8 @@ TEST_F(Processes, ViewerGetsItsArgumentsAndFindsTheFlagsOfAClose)
     EXPECT_EQ(out, "open=0 children=0\nclose=0\n") << "no zombie, no child left";
     Report r = wait_for_viewers(1);
     ASSERT_EQ(r.starts.size(), 1u);
-    EXPECT_EQ(r.starts[0], std::string("title=") + TEST_CLIENT_PATH +
-                               ":0 problems=none start=foreground");
+    EXPECT_EQ(r.starts[0],
+              std::string("title=") + TEST_CLIENT_PATH + ":0 problems=none start=foreground");
     EXPECT_EQ(r.ends[0], "frame_flag=2 palette_flag=1");
     EXPECT_EQ(segments_created_by(c.pid()), 0);
 }

@@ -16,7 +16,8 @@
 
 extern char **environ;
 
-namespace testutil {
+namespace testutil
+{
 
 TempDir::TempDir()
 {
@@ -32,7 +33,8 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
-namespace {
+namespace
+{
 
 std::vector<std::string> child_environment(const Launch &launch)
 {
@@ -180,7 +182,8 @@ int processes_named(const std::string &name)
             continue;
         std::string cmdline = read_file(entry.path() / "cmdline");
         std::string first = cmdline.substr(0, cmdline.find('\0'));
-        if (first.size() >= name.size() && first.compare(first.size() - name.size(), name.size(), name) == 0)
+        if (first.size() >= name.size() &&
+            first.compare(first.size() - name.size(), name.size(), name) == 0)
             ++count;
     }
     return count;

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-namespace testutil {
+namespace testutil
+{
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
-class TempDir {
+class TempDir
+{
   public:
     TempDir();
     ~TempDir();
@@ -32,13 +34,14 @@ class TempDir {
 
 struct Launch {
     std::vector<std::string> argv;
-    std::filesystem::path cwd;                 // empty: ours
-    std::map<std::string, std::string> env;    // set on top of ours
-    std::vector<std::string> unset;            // removed from ours
+    std::filesystem::path cwd;              // empty: ours
+    std::map<std::string, std::string> env; // set on top of ours
+    std::vector<std::string> unset;         // removed from ours
 };
 
 // A running child whose standard input and output are pipes of ours.
-class Child {
+class Child
+{
   public:
     explicit Child(const Launch &launch);
     ~Child();

@@ -15,7 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Children of this process, zombies included.
 int count_children()

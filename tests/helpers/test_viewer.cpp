@@ -22,7 +22,8 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace
+{
 
 std::string g_problems;
 

@@ -1,0 +1,93 @@
+// A seeded random sweep: thousands of operations, drawn on top of each
+// other, by the library and by the plain per-pixel rules, with coordinates
+// on, near and far off the picture. The pictures must agree after each.
+#include "reference_draw.h"
+#include "surface_fixture.h"
+
+#include <memory>
+#include <random>
+#include <sstream>
+
+namespace
+{
+
+class Sweep : public Surface
+{
+  protected:
+    std::mt19937 rng{20261222};
+
+    uint32_t pick(uint32_t lo, uint32_t hi)
+    {
+        return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
+    }
+
+    // Mostly on the picture, often at its edges, sometimes far off it or
+    // negative.
+    uint32_t coordinate(uint32_t size)
+    {
+        switch (pick(0, 9)) {
+        case 0:
+            return size - 3 + pick(0, 5); // around the last row or column
+        case 1:
+            return pick(0, 3); // around the first
+        case 2:
+            return static_cast<uint32_t>(-static_cast<int32_t>(pick(1, 2000)));
+        case 3:
+            return pick(size, 0xFFFFFFFFu);
+        default:
+            return pick(0, size - 1);
+        }
+    }
+};
+
+TEST_F(Sweep, LibraryAgreesWithThePlainRules)
+{
+    auto model = std::make_unique<FrameBlock>();
+    std::memcpy(model.get(), block, sizeof *block);
+    const uint8_t modes[] = {FB_MODE_SET, FB_MODE_OR, FB_MODE_XOR, FB_MODE_AND, 9};
+    for (int i = 0; i < 6000; ++i) {
+        uint8_t mode = modes[pick(0, 4)];
+        uint8_t color = static_cast<uint8_t>(pick(0, 255));
+        block->draw_mode = model->draw_mode = mode;
+        fb_set_color(color);
+        model->current_color = color;
+        uint32_t x1 = coordinate(FB_WIDTH), y1 = coordinate(FB_HEIGHT);
+        uint32_t x2 = coordinate(FB_WIDTH), y2 = coordinate(FB_HEIGHT);
+        std::ostringstream what;
+        switch (pick(0, 3)) {
+        case 0:
+            fb_line(x1, y1, x2, y2);
+            ref::line(model.get(), x1, y1, x2, y2);
+            what << "fb_line";
+            break;
+        case 1:
+            fb_rect(x1, y1, x2, y2);
+            ref::rect(model.get(), x1, y1, x2, y2);
+            what << "fb_rect";
+            break;
+        case 2:
+            fb_box(x1, y1, x2, y2);
+            ref::box(model.get(), x1, y1, x2, y2);
+            what << "fb_box";
+            break;
+        default: {
+            int32_t cx = static_cast<int32_t>(pick(0, 1400)) - 380;
+            int32_t cy = static_cast<int32_t>(pick(0, 1200)) - 360;
+            int32_t r = pick(0, 20) == 0 ? -static_cast<int32_t>(pick(1, 100))
+                                         : static_cast<int32_t>(pick(0, 900));
+            fb_circle(cx, cy, r);
+            ref::circle(model.get(), cx, cy, r);
+            what << "fb_circle(" << cx << ", " << cy << ", " << r << ")";
+            x1 = y1 = x2 = y2 = 0;
+        }
+        }
+        if (x1 | y1 | x2 | y2)
+            what << "(" << int32_t(x1) << ", " << int32_t(y1) << ", " << int32_t(x2) << ", "
+                 << int32_t(y2) << ")";
+        std::string diff = first_difference(block->pixels, model->pixels);
+        ASSERT_EQ(diff, "") << "operation " << i << ": " << what.str() << " in mode " << int(mode)
+                            << ", colour " << int(color);
+    }
+}
+
+} // namespace
