@@ -38,6 +38,26 @@ void plot_eight(FrameBlock *block, int32_t cx, int32_t cy, int32_t k, int32_t d,
     plot_if_visible<Mode>(block, wrap_sub(cx, d), wrap_sub(cy, k), c);
 }
 
+// Every point is on the picture: offsets from the centre, no tests.
+template <int Mode> void plot_eight_inside(uint8_t *centre, int32_t k, int32_t d, uint8_t c)
+{
+    const ptrdiff_t kx = k, dx = d, ky = ptrdiff_t{k} * FB_WIDTH, dy = ptrdiff_t{d} * FB_WIDTH;
+    combine<Mode>(centre - dx + ky, c);
+    combine<Mode>(centre - kx + dy, c);
+    combine<Mode>(centre + kx + dy, c);
+    combine<Mode>(centre + dx + ky, c);
+    combine<Mode>(centre + dx - ky, c);
+    combine<Mode>(centre + kx - dy, c);
+    combine<Mode>(centre - kx - dy, c);
+    combine<Mode>(centre - dx - ky, c);
+}
+
+bool wholly_inside(int32_t cx, int32_t cy, int32_t r)
+{
+    int64_t x = cx, y = cy;
+    return r >= 0 && x - r >= 0 && x + r < FB_WIDTH && y - r >= 0 && y + r < FB_HEIGHT;
+}
+
 } // namespace
 
 extern "C" void fb_circle(int32_t cx, int32_t cy, int32_t r)
@@ -48,10 +68,17 @@ extern "C" void fb_circle(int32_t cx, int32_t cy, int32_t r)
     int32_t k = 0;
     int32_t d = r;
     int32_t e = 0;
+    const bool inside = wholly_inside(cx, cy, r); // then no point needs a test
+    uint8_t *centre = inside ? fb_pixel(block, uint32_t(cx), uint32_t(cy)) : nullptr;
     // No early exit for circles off the picture: the walk is the same.
     do {
         Pen pen = fb_pen(block);
-        with_mode(pen.mode, [&](auto mode) { plot_eight<mode()>(block, cx, cy, k, d, pen.color); });
+        with_mode(pen.mode, [&](auto mode) {
+            if (inside)
+                plot_eight_inside<mode()>(centre, k, d, pen.color);
+            else
+                plot_eight<mode()>(block, cx, cy, k, d, pen.color);
+        });
         e = wrap_add(e, wrap_add(wrap_add(k, k), 1));
         if (e > r) {
             e = wrap_sub(e, wrap_add(wrap_add(d, d), 2));

@@ -89,6 +89,14 @@ template <int Mode, size_t N> inline void combine_fixed(uint8_t *p, uint8_t c)
 // Combines c into n consecutive bytes.
 template <int Mode> inline void combine_run(uint8_t *p, size_t n, uint8_t c)
 {
+    if constexpr (Mode == FB_MODE_SET) {
+        // For long runs the C library's memset, which picks the widest
+        // stores the processor has, is worth its call.
+        if (n >= 256) {
+            std::memset(p, c, n);
+            return;
+        }
+    }
     for (; n >= 64; n -= 64, p += 64)
         combine_fixed<Mode, 64>(p, c);
     if (n & 32) {

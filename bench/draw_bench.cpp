@@ -1,0 +1,254 @@
+// draw_bench - the drawing operations against memset, a plain XOR loop,
+// pixman, SDL and the plain per-pixel rules, all on the same shared block.
+#include "framebuffer.h"
+#include "ratio_report.h"
+#include "reference_draw.h"
+#include "testpattern.h"
+
+#include <SDL.h>
+#include <pixman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+FrameBlock *surface()
+{
+    static FrameBlock *block = [] {
+        // No viewer can be found from here: the surface opens without one.
+        if (chdir("/") != 0)
+            std::abort();
+        setenv("PATH", "", 1);
+        fb_open(0);
+        return fb_block();
+    }();
+    return block;
+}
+
+constexpr int64_t kScreen = int64_t{FB_WIDTH} * FB_HEIGHT;
+
+void per_pixel(benchmark::State &state, int64_t pixels)
+{
+    state.counters["per_px"] =
+        benchmark::Counter(double(pixels), benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+}
+
+// The C library's memset, called as users' code would call it: the
+// compiler cannot replace it with inline stores of its own.
+void *(*volatile const memset_call)(void *, int, size_t) = std::memset;
+
+uint8_t next_colour()
+{
+    static uint8_t c = 0;
+    return ++c;
+}
+
+// ---- anchors and peers ---------------------------------------------------
+
+void anchor_memset_full(benchmark::State &state)
+{
+    uint8_t *p = &surface()->pixels[0][0];
+    for (auto _ : state) {
+        memset_call(p, next_colour(), kScreen);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, kScreen);
+}
+BENCHMARK(anchor_memset_full);
+
+void anchor_memset_rows(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    for (auto _ : state) {
+        uint8_t c = next_colour();
+        for (int y = 0; y < FB_HEIGHT; ++y) {
+            memset_call(b->pixels[y], c, FB_WIDTH);
+        }
+    }
+    per_pixel(state, kScreen);
+}
+BENCHMARK(anchor_memset_rows);
+
+void anchor_xor_loop(benchmark::State &state)
+{
+    uint8_t *p = &surface()->pixels[0][0];
+    for (auto _ : state) {
+        uint8_t c = next_colour();
+        for (int64_t i = 0; i < kScreen; ++i)
+            p[i] ^= c;
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, kScreen);
+}
+BENCHMARK(anchor_xor_loop);
+
+void peer_pixman_fill(benchmark::State &state)
+{
+    auto *bits = reinterpret_cast<uint32_t *>(&surface()->pixels[0][0]);
+    for (auto _ : state) {
+        pixman_fill(bits, FB_WIDTH / 4, 8, 0, 0, FB_WIDTH, FB_HEIGHT, next_colour());
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, kScreen);
+}
+BENCHMARK(peer_pixman_fill);
+
+void peer_sdl_fillrect(benchmark::State &state)
+{
+    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(
+        &surface()->pixels[0][0], FB_WIDTH, FB_HEIGHT, 8, FB_WIDTH, SDL_PIXELFORMAT_INDEX8);
+    if (!s) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    for (auto _ : state) {
+        SDL_FillRect(s, nullptr, next_colour());
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(s);
+    per_pixel(state, kScreen);
+}
+BENCHMARK(peer_sdl_fillrect);
+
+// ---- the same figures, ours and the plain per-pixel rules -------------------
+
+struct Figure {
+    void (*line)(FrameBlock *, uint32_t, uint32_t, uint32_t, uint32_t);
+    void (*rect)(FrameBlock *, uint32_t, uint32_t, uint32_t, uint32_t);
+    void (*box)(FrameBlock *, uint32_t, uint32_t, uint32_t, uint32_t);
+    void (*circle)(FrameBlock *, int32_t, int32_t, int32_t);
+};
+
+const Figure kOurs = {
+    [](FrameBlock *, uint32_t a, uint32_t b, uint32_t c, uint32_t d) { fb_line(a, b, c, d); },
+    [](FrameBlock *, uint32_t a, uint32_t b, uint32_t c, uint32_t d) { fb_rect(a, b, c, d); },
+    [](FrameBlock *, uint32_t a, uint32_t b, uint32_t c, uint32_t d) { fb_box(a, b, c, d); },
+    [](FrameBlock *, int32_t a, int32_t b, int32_t c) { fb_circle(a, b, c); },
+};
+const Figure kPlain = {ref::line, ref::rect, ref::box, ref::circle};
+
+template <const Figure &F> void box_full(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    b->draw_mode = static_cast<uint8_t>(state.range(0));
+    for (auto _ : state) {
+        fb_set_color(next_colour());
+        F.box(b, 0, 0, FB_WIDTH - 1, FB_HEIGHT - 1);
+    }
+    b->draw_mode = FB_MODE_SET;
+    per_pixel(state, kScreen);
+}
+BENCHMARK_TEMPLATE(box_full, kOurs)->DenseRange(0, 3)->ArgName("mode");
+BENCHMARK_TEMPLATE(box_full, kPlain)->Arg(0)->ArgName("mode");
+
+template <const Figure &F> void line_rows(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    for (auto _ : state) {
+        fb_set_color(next_colour());
+        for (uint32_t y = 0; y < FB_HEIGHT; ++y)
+            F.line(b, 0, y, FB_WIDTH - 1, y);
+    }
+    per_pixel(state, kScreen);
+}
+BENCHMARK_TEMPLATE(line_rows, kOurs);
+BENCHMARK_TEMPLATE(line_rows, kPlain);
+
+template <const Figure &F> void line_columns(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    for (auto _ : state) {
+        fb_set_color(next_colour());
+        for (uint32_t x = 0; x < FB_WIDTH; ++x)
+            F.line(b, x, 0, x, FB_HEIGHT - 1);
+    }
+    per_pixel(state, kScreen);
+}
+BENCHMARK_TEMPLATE(line_columns, kOurs);
+BENCHMARK_TEMPLATE(line_columns, kPlain);
+
+template <const Figure &F> void line_diagonal(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    for (auto _ : state)
+        F.line(b, 0, 0, FB_WIDTH - 1, FB_HEIGHT - 1);
+    per_pixel(state, FB_WIDTH + 1);
+}
+BENCHMARK_TEMPLATE(line_diagonal, kOurs);
+BENCHMARK_TEMPLATE(line_diagonal, kPlain);
+
+template <const Figure &F> void line_steep(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    for (auto _ : state)
+        F.line(b, 100, 0, 0, FB_HEIGHT - 1);
+    per_pixel(state, FB_HEIGHT + 1);
+}
+BENCHMARK_TEMPLATE(line_steep, kOurs);
+BENCHMARK_TEMPLATE(line_steep, kPlain);
+
+template <const Figure &F> void rect_frames(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    int64_t pixels = 0;
+    for (uint32_t i = 0; i < 100; ++i)
+        pixels += 2 * ((FB_WIDTH - 2 * i) + (FB_HEIGHT - 2 * i));
+    for (auto _ : state)
+        for (uint32_t i = 0; i < 100; ++i)
+            F.rect(b, i, i, FB_WIDTH - 1 - i, FB_HEIGHT - 1 - i);
+    per_pixel(state, pixels);
+}
+BENCHMARK_TEMPLATE(rect_frames, kOurs);
+BENCHMARK_TEMPLATE(rect_frames, kPlain);
+
+template <const Figure &F> void circle_200(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    for (auto _ : state)
+        F.circle(b, 320, 240, 200);
+    per_pixel(state, 8 * 143); // 143 steps of eight points
+}
+BENCHMARK_TEMPLATE(circle_200, kOurs);
+BENCHMARK_TEMPLATE(circle_200, kPlain);
+
+void test_pattern(benchmark::State &state)
+{
+    surface();
+    for (auto _ : state) {
+        draw_grid_and_frames();
+        draw_band_and_figures();
+        load_grey_ramp();
+    }
+}
+BENCHMARK(test_pattern);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using G = bench::Goal;
+    return bench::run_with_ratios(
+        argc, argv,
+        {
+            G{"box_full<kOurs>/mode:0", "anchor_memset_full", 1.2},
+            G{"line_rows<kOurs>", "anchor_memset_rows", 1.3},
+            G{"box_full<kOurs>/mode:0", "peer_pixman_fill", 1.0},
+            G{"line_rows<kOurs>", "peer_pixman_fill", 1.0},
+            G{"box_full<kOurs>/mode:2", "anchor_xor_loop", 1.5},
+            G{"box_full<kOurs>/mode:1", "anchor_xor_loop", 1.5},
+            G{"box_full<kOurs>/mode:3", "anchor_xor_loop", 1.5},
+            G{"box_full<kPlain>/mode:0", "box_full<kOurs>/mode:0", 2.0, true},
+            G{"line_rows<kPlain>", "line_rows<kOurs>", 2.0, true},
+            G{"line_columns<kPlain>", "line_columns<kOurs>", 2.0, true},
+            G{"line_diagonal<kPlain>", "line_diagonal<kOurs>", 2.0, true},
+            G{"line_steep<kPlain>", "line_steep<kOurs>", 2.0, true},
+            G{"rect_frames<kPlain>", "rect_frames<kOurs>", 2.0, true},
+            G{"circle_200<kPlain>", "circle_200<kOurs>", 2.0, true},
+            G{"test_pattern", "anchor_memset_full", 15.0},
+            G{"peer_sdl_fillrect", "box_full<kOurs>/mode:0", 20.0, true},
+        });
+}
