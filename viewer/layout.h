@@ -1,0 +1,30 @@
+// layout.h - where the picture goes in a window of a given size.
+#ifndef VIEWER_LAYOUT_H
+#define VIEWER_LAYOUT_H
+
+#include "framebuffer.h"
+
+struct Placement {
+    int x, y, w, h;
+};
+
+// The picture scaled by the largest whole number that fits, centred; in a
+// window smaller than the picture, shrunk to fit with its shape kept.
+inline Placement place_picture(int out_w, int out_h)
+{
+    int scale = out_w / FB_WIDTH < out_h / FB_HEIGHT ? out_w / FB_WIDTH : out_h / FB_HEIGHT;
+    int w, h;
+    if (scale >= 1) {
+        w = FB_WIDTH * scale;
+        h = FB_HEIGHT * scale;
+    } else if (out_w * FB_HEIGHT <= out_h * FB_WIDTH) {
+        w = out_w;
+        h = out_w * FB_HEIGHT / FB_WIDTH;
+    } else {
+        h = out_h;
+        w = out_h * FB_WIDTH / FB_HEIGHT;
+    }
+    return Placement{(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+#endif

@@ -1,0 +1,44 @@
+// main.cpp - the viewer: attaches to the client's block, acknowledges, and
+// shows the picture in a window, or writes it to PNG files.
+//
+// Environment: FB_VIEWER_SNAPSHOTS=DIR runs without a window and writes the
+// pictures into DIR; FB_VIEWER_START=background starts the window
+// minimised.
+#include "client_link.h"
+#include "command_line.h"
+#include "session.h"
+#include "snapshots.h"
+#include "window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char **argv)
+{
+    auto args = parse_viewer_arguments(argc, argv);
+    if (!args) {
+        std::fprintf(stderr, "%s\n", VIEWER_USAGE);
+        return 2;
+    }
+    ViewerSession session;
+    session.title = args->title;
+    std::string error;
+    if (!attach_client(args->segment, args->client_pid, &session.link, &error)) {
+        std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
+        return 1;
+    }
+    start_session(&session); // the client waits for this: before any window
+
+    const char *folder = std::getenv("FB_VIEWER_SNAPSHOTS");
+    if (folder && *folder)
+        return run_snapshots(&session, folder);
+    if (!open_display()) {
+        std::fprintf(stderr, "Tevlar.Exe: no display can be opened; set "
+                             "FB_VIEWER_SNAPSHOTS=DIR to save the pictures as PNG files in DIR\n");
+        return 1;
+    }
+    const char *start = std::getenv("FB_VIEWER_START");
+    bool background = start && std::strcmp(start, "background") == 0;
+    return run_window(&session, background, ".");
+}
