@@ -45,8 +45,8 @@ uint32_t plat_exit_remove(void);
 uint32_t plat_search_path(const char *file, char *found, size_t found_size);
 
 // Starts `program` as an independent process in a session of its own,
-// with `arguments` split at blanks as its arguments, standard input from
-// /dev/null, no other descriptor of ours but standard output and error,
+// with `arguments` split at blanks as its arguments, standard input and
+// output on /dev/null, no other descriptor of ours but standard error,
 // and FB_VIEWER_START=foreground or background in its environment. Nobody
 // needs to wait for it: it leaves no zombie. A failure to execute it is
 // returned as the call's error code.

@@ -251,7 +251,9 @@ void report_and_exit(int pipe_fd, int err)
         report_and_exit(pipe_fd, errno);
     if (grandchild > 0)
         _exit(0); // the parent reaps us; init adopts the viewer
-    if (dup2(devnull, STDIN_FILENO) < 0)
+    // Standard output too: a caller that waits for our output to end, as
+    // $(program) does, must not wait for the viewer's window to close.
+    if (dup2(devnull, STDIN_FILENO) < 0 || dup2(devnull, STDOUT_FILENO) < 0)
         report_and_exit(pipe_fd, errno);
     // Everything but standard input, output, error and the report pipe
     // (which closes itself on exec).
@@ -334,7 +336,7 @@ uint32_t plat_start_session(const char *program, const char *arguments, int fore
     int devnull = -1;
     if (pipe2(pipe_fds, O_CLOEXEC) < 0 || (pipe_fds[0] = above_standard(pipe_fds[0])) < 0 ||
         (pipe_fds[1] = above_standard(pipe_fds[1])) < 0 ||
-        (devnull = above_standard(open("/dev/null", O_RDONLY | O_CLOEXEC))) < 0) {
+        (devnull = above_standard(open("/dev/null", O_RDWR | O_CLOEXEC))) < 0) {
         err = static_cast<uint32_t>(errno);
     } else {
         pid_t child = fork();

@@ -2,6 +2,7 @@
 #include "process_util.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -76,12 +77,15 @@ Child::Child(const Launch &launch)
     std::vector<char *> argv = pointers(args);
     std::vector<char *> envp = pointers(env);
     std::string cwd = launch.cwd.string();
+    bool merge = launch.merge_stderr;
     pid_ = fork();
     if (pid_ < 0)
         throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
+        if (merge)
+            dup2(out[1], 2);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(126);
         execve(argv[0], argv.data(), envp.data());
@@ -116,6 +120,29 @@ void Child::close_input()
     if (in_ >= 0)
         close(in_);
     in_ = -1;
+}
+
+std::string Child::read_line(std::chrono::milliseconds limit)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        size_t nl = output_.find('\n');
+        if (nl != std::string::npos) {
+            std::string line = output_.substr(0, nl);
+            output_.erase(0, nl + 1);
+            return line;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        struct pollfd p = {out_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return "";
+        char buf[256];
+        ssize_t n = read(out_, buf, sizeof buf);
+        if (n <= 0)
+            return "";
+        output_.append(buf, static_cast<size_t>(n));
+    }
 }
 
 int Child::wait()

@@ -37,6 +37,7 @@ struct Launch {
     std::filesystem::path cwd;              // empty: ours
     std::map<std::string, std::string> env; // set on top of ours
     std::vector<std::string> unset;         // removed from ours
+    bool merge_stderr = false;              // standard error into the output too
 };
 
 // A running child whose standard input and output are pipes of ours.
@@ -54,6 +55,9 @@ class Child
     }
     void write_input(const std::string &text);
     void close_input();
+    // The next line of output, without its newline; "" at end of output or
+    // when none comes within the limit.
+    std::string read_line(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits for the child to end; the raw wait status.
     int wait();
     // Everything the child wrote to standard output (after wait()).

@@ -10,7 +10,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 std::string segment_name(uint32_t segment)
 {
@@ -58,8 +59,8 @@ bool attach_client(uint32_t segment, uint32_t client_pid, ClientLink *link, std:
     }
     auto *block = static_cast<FrameBlock *>(address);
     if (block->block_size != FB_BLOCK_SIZE) {
-        *error = name + " is no frame block: its size field reads " +
-                 std::to_string(block->block_size);
+        *error =
+            name + " is no frame block: its size field reads " + std::to_string(block->block_size);
         shmdt(address);
         return false;
     }

@@ -7,8 +7,8 @@
 #include <string>
 
 struct ViewerArguments {
-    std::string title;  // a title with blanks arrives split; joined again
-    uint32_t segment;   // the shared block's segment id
+    std::string title; // a title with blanks arrives split; joined again
+    uint32_t segment;  // the shared block's segment id
     uint32_t client_pid;
 };
 

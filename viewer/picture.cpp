@@ -4,7 +4,8 @@
 #include <atomic>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // True when flag was 1 and is now 0.
 bool take_flag(uint32_t &flag)

@@ -2,12 +2,14 @@
 #include "png_file.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // libpng reports errors by longjmp; nothing with a destructor may live
 // between setjmp and the calls that can jump.
@@ -49,7 +51,8 @@ bool encode(FILE *file, const Argb (*shown)[FB_WIDTH], std::string *error)
 
 bool write_png(const std::string &path, const Argb (*shown)[FB_WIDTH], std::string *error)
 {
-    const std::string partial = path + ".part";
+    // Named for this process: several viewers may share one folder.
+    const std::string partial = path + "." + std::to_string(getpid()) + ".part";
     FILE *file = std::fopen(partial.c_str(), "wb");
     if (!file) {
         *error = "cannot write " + partial + ": " + std::strerror(errno);

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <ctime>
 
-namespace {
+namespace
+{
 
 constexpr long kTickNs = 16'666'667; // about one displayed frame
 
@@ -48,8 +49,8 @@ std::string snapshot_name(const std::string &title)
 int run_snapshots(ViewerSession *s, const std::string &folder)
 {
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "Tevlar.Exe: cannot make the snapshot folder %s: %s\n",
-                     folder.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "Tevlar.Exe: cannot make the snapshot folder %s: %s\n", folder.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     int frames = 0;

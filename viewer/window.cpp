@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 constexpr Uint32 kTickMs = 16; // about one displayed frame
 
@@ -82,7 +83,8 @@ std::filesystem::path free_name(const std::string &folder, const std::string &ti
     return path;
 }
 
-class Viewer {
+class Viewer
+{
   public:
     Viewer(ViewerSession *s, Window *w, std::string save_folder)
         : s_(s), w_(w), save_folder_(std::move(save_folder))

@@ -59,10 +59,10 @@ bool opening_contents_ok(const FrameBlock *b)
     return true;
 }
 
-bool stdin_is_devnull()
+bool is_devnull(int fd)
 {
     struct stat in, null;
-    return fstat(0, &in) == 0 && stat("/dev/null", &null) == 0 && in.st_rdev == null.st_rdev &&
+    return fstat(fd, &in) == 0 && stat("/dev/null", &null) == 0 && in.st_rdev == null.st_rdev &&
            S_ISCHR(in.st_mode);
 }
 
@@ -110,8 +110,10 @@ int main(int argc, char **argv)
         std::fprintf(report, "start title=? problems=arguments start=?\n");
         return 2;
     }
-    if (!stdin_is_devnull())
+    if (!is_devnull(0))
         problem("stdin");
+    if (!is_devnull(1))
+        problem("stdout");
     if (stray_descriptors(fileno(report)) != 0)
         problem("descriptors");
     pid_t client_session = getsid(static_cast<pid_t>(pid));

@@ -1,0 +1,351 @@
+// End to end: the real test pattern with the real viewer, headless and in
+// a window under Xvfb; a client killed outright; bad starts; a soak.
+#include "png_reader.h"
+#include "process_util.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+
+using namespace testutil;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kBlue{0, 0, 255}, kMagenta{255, 0, 255};
+
+struct Point {
+    const char *what;
+    int x, y;
+    Rgb colour;
+};
+
+const std::vector<Point> kGridAndFrames = {
+    {"white ground", 7, 7, kWhite},
+    {"blue grid row", 7, 10, kBlue},
+    {"blue grid column", 10, 7, kBlue},
+    {"magenta outer frame", 0, 240, kMagenta},
+    {"blue middle frame", 1, 240, kBlue},
+    {"magenta inner frame", 2, 240, kMagenta},
+    {"outer frame, bottom right", 639, 479, kMagenta},
+};
+
+const std::vector<Point> kBandAndFigures = {
+    {"band starts white", 7, 0, kWhite},      {"band row 1 blue", 7, 1, kBlue},
+    {"band row 2 magenta", 7, 2, kMagenta},   {"band halfway grey", 7, 128, {127, 127, 127}},
+    {"band ends black", 7, 255, kBlack},      {"circle, leftmost", 100, 200, kBlue},
+    {"square, top edge", 240, 80, kBlue},     {"bar", 620, 300, {128, 128, 128}},
+    {"bar, top", 600, 0, {128, 128, 128}},    {"grid below the band", 7, 300, kBlue},
+    {"white below the band", 7, 302, kWhite},
+};
+
+const std::vector<Point> kGreyRamp = {
+    {"band starts black", 7, 0, kBlack},          {"band halfway grey", 7, 128, {128, 128, 128}},
+    {"band ends white", 7, 255, kWhite},          {"bar", 620, 300, {127, 127, 127}},
+    {"ground is index 0, black", 7, 302, kBlack}, {"grid is index 1", 7, 300, {1, 1, 1}},
+};
+
+// "" when every point has its colour, else the first that has not.
+std::string mismatch(const RgbImage &img, const std::vector<Point> &points)
+{
+    if (img.width != 640 || img.height != 480)
+        return "no 640 x 480 picture";
+    for (const Point &p : points)
+        if (!(img.at(p.x, p.y) == p.colour))
+            return std::string(p.what) + " at (" + std::to_string(p.x) + ", " +
+                   std::to_string(p.y) + "): expected " + describe(p.colour) + ", got " +
+                   describe(img.at(p.x, p.y));
+    return "";
+}
+
+// Waits until the picture that `take` gives has every point's colour.
+template <typename Take>
+void expect_eventually(Take take, const std::vector<Point> &points, const char *phase)
+{
+    std::string last;
+    bool ok = eventually([&] { return (last = mismatch(take(), points)).empty(); });
+    EXPECT_TRUE(ok) << phase << ": " << last;
+}
+
+RgbImage newest_frame(const fs::path &folder)
+{
+    fs::path newest;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(folder, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("frame-", 0) == 0 && e.path().extension() == ".png" &&
+            name > newest.filename().string())
+            newest = e.path();
+    }
+    return newest.empty() ? RgbImage{} : read_png(newest);
+}
+
+// Viewer processes still running for the client `pid`.
+int viewers_of(pid_t pid)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(pid));
+    int count = 0;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator("/proc", ec)) {
+        std::string cmdline = read_file(e.path() / "cmdline");
+        if (cmdline.find("Tevlar.Exe") == std::string::npos || cmdline.size() < 2)
+            continue;
+        std::string last = cmdline.substr(cmdline.rfind('\0', cmdline.size() - 2) + 1);
+        if (last.rfind(hex, 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+class EndToEnd : public ::testing::Test
+{
+  protected:
+    TempDir work;
+    fs::path snapshots = work.path() / "snapshots";
+
+    Launch with_viewer(std::vector<std::string> argv)
+    {
+        Launch l;
+        l.argv = std::move(argv);
+        l.cwd = work.path();
+        l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"},
+                 {"FB_VIEWER_SNAPSHOTS", snapshots.string()}};
+        return l;
+    }
+};
+
+TEST_F(EndToEnd, HeadlessTestPatternWritesWhatAPersonWouldSee)
+{
+    Child c(with_viewer({TESTPATTERN_PATH}));
+    expect_eventually([&] { return newest_frame(snapshots); }, kGridAndFrames, "grid and frames");
+    c.write_input("\n");
+    expect_eventually([&] { return newest_frame(snapshots); }, kBandAndFigures, "band and figures");
+    c.write_input("\n");
+    EXPECT_EQ(c.wait(), 0);
+    EXPECT_EQ(c.output(), "") << "the test pattern prints nothing";
+    expect_eventually([&] { return read_png(snapshots / "final.png"); }, kGreyRamp, "grey ramp");
+    EXPECT_TRUE(fs::exists(snapshots / "frame-0001.png"));
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()) == 0; })) << "the viewer ended";
+}
+
+TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)
+{
+    Launch l = with_viewer({TEST_CLIENT_PATH, "hold"});
+    l.env["FB_TEST_REPORT"] = "/dev/null";
+    Child c(l);
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    ASSERT_TRUE(eventually([&] { return fs::exists(snapshots / "frame-0001.png"); }));
+    kill(c.pid(), SIGKILL);
+    int status = c.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_TRUE(eventually([&] { return fs::exists(snapshots / "final.png"); }));
+    EXPECT_TRUE(eventually([&] { return segments_created_by(c.pid()) == 0; }))
+        << "the segment goes with its last holder";
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()) == 0; }));
+}
+
+// A segment made by this test, to hand to the viewer.
+struct Segment {
+    int id;
+    unsigned char *bytes;
+    size_t size;
+    explicit Segment(size_t n) : size(n)
+    {
+        id = shmget(IPC_PRIVATE, n, IPC_CREAT | 0600);
+        bytes = static_cast<unsigned char *>(shmat(id, nullptr, 0));
+        shmctl(id, IPC_RMID, nullptr);
+        std::memset(bytes, 0, n);
+    }
+    ~Segment()
+    {
+        shmdt(bytes);
+    }
+    void make_frame_block()
+    {
+        const uint32_t size_field = 308252, one = 1;
+        std::memcpy(bytes, &size_field, 4);
+        std::memcpy(bytes + 308244, &one, 4); // frame_flag
+        std::memcpy(bytes + 308248, &one, 4); // palette_flag
+    }
+    uint32_t frame_flag() const
+    {
+        uint32_t v;
+        std::memcpy(&v, bytes + 308244, 4);
+        return v;
+    }
+    std::string hex_id() const
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(id));
+        return text;
+    }
+};
+
+std::string hex(unsigned v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+TEST_F(EndToEnd, BadStartsSayWhyAndWriteNothing)
+{
+    Segment small(1000), foreign(308252), not_a_block(308252);
+    foreign.make_frame_block();
+    not_a_block.make_frame_block();
+    std::memset(not_a_block.bytes, 0, 4); // its size field
+    int gone_id = shmget(IPC_PRIVATE, 308252, IPC_CREAT | 0600);
+    shmctl(gone_id, IPC_RMID, nullptr); // never attached: gone at once
+    const std::string me = hex(static_cast<unsigned>(getpid()));
+    const std::string parent = hex(static_cast<unsigned>(getppid()));
+
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+        std::string message; // a regular expression
+    } cases[] = {
+        {"too few arguments", {"t", "0x00000001"}, 2, "^usage: Tevlar\\.Exe TITLE"},
+        {"no arguments", {}, 2, "^usage: "},
+        {"malformed number", {"t", "0x0000zz00", me}, 2, "^usage: "},
+        {"no such segment",
+         {"t", hex(static_cast<unsigned>(gone_id)), me},
+         1,
+         "^Tevlar\\.Exe: cannot attach segment " + hex(static_cast<unsigned>(gone_id)) + ": "},
+        {"another size",
+         {"t", small.hex_id(), me},
+         1,
+         "segment " + small.hex_id() + " has 1000 bytes, not 308252"},
+        {"another creator",
+         {"t", foreign.hex_id(), parent},
+         1,
+         "segment " + foreign.hex_id() + " was created by process [0-9]+, not by the client"},
+        {"no frame block",
+         {"t", not_a_block.hex_id(), me},
+         1,
+         "segment " + not_a_block.hex_id() + " is no frame block"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> before_small(small.bytes, small.bytes + small.size);
+        std::vector<unsigned char> before_foreign(foreign.bytes, foreign.bytes + foreign.size);
+        Launch l = with_viewer({std::string(VIEWER_DIR) + "/Tevlar.Exe"});
+        l.argv.insert(l.argv.end(), c.args.begin(), c.args.end());
+        l.merge_stderr = true;
+        std::string out;
+        int status = run(l, &out);
+        EXPECT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << out;
+        EXPECT_TRUE(std::regex_search(out, std::regex(c.message))) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
+        EXPECT_EQ(std::memcmp(before_small.data(), small.bytes, small.size), 0);
+        EXPECT_EQ(std::memcmp(before_foreign.data(), foreign.bytes, foreign.size), 0);
+        EXPECT_EQ(not_a_block.frame_flag(), 1u);
+    }
+
+    // The same viewer with a good block acknowledges, and ends on our 2.
+    Launch good =
+        with_viewer({std::string(VIEWER_DIR) + "/Tevlar.Exe", "good", foreign.hex_id(), me});
+    Child viewer(good);
+    EXPECT_TRUE(eventually([&] { return foreign.frame_flag() == 0; })) << "acknowledged";
+    const uint32_t gone = 2;
+    std::memcpy(foreign.bytes + 308244, &gone, 4);
+    EXPECT_EQ(viewer.wait(), 0);
+    EXPECT_TRUE(fs::exists(snapshots / "final.png"));
+}
+
+TEST_F(EndToEnd, NoDisplayAndNoFolderSaysHowToSaveThePictures)
+{
+    Segment block(308252);
+    block.make_frame_block();
+    Launch l = with_viewer({std::string(VIEWER_DIR) + "/Tevlar.Exe", "t", block.hex_id(),
+                            hex(static_cast<unsigned>(getpid()))});
+    l.env.erase("FB_VIEWER_SNAPSHOTS");
+    l.unset = {"FB_VIEWER_SNAPSHOTS", "DISPLAY", "WAYLAND_DISPLAY"};
+    l.env["SDL_VIDEODRIVER"] = "x11";
+    l.merge_stderr = true;
+    std::string out;
+    int status = run(l, &out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_NE(out.find("no display"), std::string::npos) << out;
+    EXPECT_NE(out.find("FB_VIEWER_SNAPSHOTS=DIR"), std::string::npos) << out;
+    EXPECT_EQ(block.frame_flag(), 0u) << "it acknowledged all the same";
+}
+
+TEST_F(EndToEnd, SoakOfOpensAndClosesLeavesNothingBehind)
+{
+    Launch l = with_viewer({TEST_CLIENT_PATH, "cycles", "500"});
+    l.env["FB_TEST_REPORT"] = "/dev/null";
+    Child c(l);
+    EXPECT_EQ(c.wait(), 0);
+    std::string out = c.output();
+    int opens = 0, clean = 0;
+    for (size_t at = 0; (at = out.find("open=", at)) != std::string::npos; ++at) {
+        ++opens;
+        clean += out.compare(at, 18, "open=0 children=0\n") == 0;
+    }
+    EXPECT_EQ(opens, 500);
+    EXPECT_EQ(clean, 500) << "every open found its viewer and left no zombie";
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()) == 0; })) << "no stray viewer";
+    EXPECT_EQ(segments_created_by(c.pid()), 0);
+}
+
+// ---- a real window under Xvfb ----------------------------------------------
+
+std::string run_output(std::vector<std::string> argv, const std::string &display)
+{
+    Launch l;
+    l.argv = std::move(argv);
+    l.env = {{"DISPLAY", display}};
+    std::string out;
+    return run(l, &out) == 0 ? out : "";
+}
+
+TEST_F(EndToEnd, WindowShowsTheTestPattern)
+{
+    for (const char *tool : {"/usr/bin/Xvfb", "/usr/bin/xwininfo", "/usr/bin/import"})
+        if (!fs::exists(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    Launch x;
+    x.argv = {"/usr/bin/Xvfb", "-displayfd", "1",  "-screen", "0",
+              "1024x768x24",   "-nolisten",  "tcp"};
+    Child xvfb(x);
+    std::string number = xvfb.read_line();
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    const std::string display = ":" + number;
+
+    Launch l = with_viewer({TESTPATTERN_PATH});
+    l.env.erase("FB_VIEWER_SNAPSHOTS");
+    l.unset = {"FB_VIEWER_SNAPSHOTS", "WAYLAND_DISPLAY"};
+    l.env["DISPLAY"] = display;
+    Child c(l);
+
+    const std::string title = std::string(TESTPATTERN_PATH) + ":0";
+    auto screenshot = [&](const std::string &name) {
+        std::string info = run_output({"/usr/bin/xwininfo", "-name", name}, display);
+        std::smatch m;
+        if (!std::regex_search(info, m, std::regex("Window id: (0x[0-9a-f]+)")))
+            return RgbImage{};
+        fs::path shot = work.path() / "shot.png";
+        run_output({"/usr/bin/import", "-window", m[1].str(), shot.string()}, display);
+        return read_png(shot);
+    };
+    expect_eventually([&] { return screenshot(title); }, kGridAndFrames, "grid and frames");
+    c.write_input("\n");
+    expect_eventually([&] { return screenshot(title); }, kBandAndFigures, "band and figures");
+    c.write_input("\n");
+    EXPECT_EQ(c.wait(), 0);
+    expect_eventually([&] { return screenshot(title + " (closed)"); }, kGreyRamp,
+                      "grey ramp, in the window of a closed client");
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The viewer's own logic: its command line, where the picture goes in the
+// window, taking changes from the block, and the colours it shows.
+#include "command_line.h"
+#include "layout.h"
+#include "picture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+TEST(ViewerArguments, TitleAndTwoNumbers)
+{
+    struct Case {
+        std::vector<const char *> argv;
+        bool ok;
+        std::string title;
+        uint32_t segment, pid;
+    } cases[] = {
+        {{"v", "DEMO:0", "0x0000ABCD", "0x0000002A"}, true, "DEMO:0", 0xABCD, 42},
+        {{"v", "my", "demo:1A", "0x00000000", "0xFFFFFFFF"}, true, "my demo:1A", 0, 0xFFFFFFFF},
+        {{"v", "t", "0x0000abcd", "0X0000002a"}, true, "t", 0xABCD, 42},
+        {{"v", "0x00000001", "0x00000002"}, false, "", 0, 0},       // no title
+        {{"v", "t", "0x1234", "0x0000002A"}, false, "", 0, 0},      // too few digits
+        {{"v", "t", "0x000000012", "0x0000002A"}, false, "", 0, 0}, // too many
+        {{"v", "t", "0000ABCD00", "0x0000002A"}, false, "", 0, 0},  // no 0x
+        {{"v", "t", "0x0000ABCG", "0x0000002A"}, false, "", 0, 0},  // not hex
+        {{"v", "t", "0x0000ABCD", "0x00000000"}, false, "", 0, 0},  // no process 0
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argv.size() > 2 ? c.argv[2] : "");
+        auto a = parse_viewer_arguments(static_cast<int>(c.argv.size()), c.argv.data());
+        ASSERT_EQ(a.has_value(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(a->title, c.title);
+            EXPECT_EQ(a->segment, c.segment);
+            EXPECT_EQ(a->client_pid, c.pid);
+        }
+    }
+}
+
+TEST(ViewerLayout, WholeNumberScalesCentred)
+{
+    struct Case {
+        int w, h;
+        Placement want;
+    } cases[] = {
+        {640, 480, {0, 0, 640, 480}},     {1280, 960, {0, 0, 1280, 960}},
+        {1000, 500, {180, 10, 640, 480}}, {2000, 960, {360, 0, 1280, 960}},
+        {320, 480, {0, 120, 320, 240}},   {640, 240, {160, 0, 320, 240}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        Placement p = place_picture(c.w, c.h);
+        EXPECT_EQ(p.x, c.want.x);
+        EXPECT_EQ(p.y, c.want.y);
+        EXPECT_EQ(p.w, c.want.w);
+        EXPECT_EQ(p.h, c.want.h);
+    }
+}
+
+class Changes_ : public ::testing::Test
+{
+  protected:
+    std::unique_ptr<FrameBlock> block = std::make_unique<FrameBlock>();
+    std::unique_ptr<Picture> picture = std::make_unique<Picture>();
+    void SetUp() override
+    {
+        *block = FrameBlock{};
+        block->block_size = FB_BLOCK_SIZE;
+        copy_all(block.get(), picture.get());
+    }
+};
+
+TEST_F(Changes_, RaisedFlagsAreTakenAndTurnedBack)
+{
+    block->pixels[5][7] = 3;
+    block->palette[3] = PaletteEntry{0x30, 0x20, 0x10, 0};
+    block->frame_flag = 1;
+    Changes c = take_changes(block.get(), picture.get());
+    EXPECT_TRUE(c.pixels);
+    EXPECT_FALSE(c.palette) << "the palette flag was not raised";
+    EXPECT_EQ(block->frame_flag, 0u);
+    EXPECT_EQ(picture->pixels[5][7], 3);
+    EXPECT_EQ(picture->shown[5][7], 0xFF000000u) << "old palette until its flag is raised";
+
+    block->palette_flag = 1;
+    c = take_changes(block.get(), picture.get());
+    EXPECT_TRUE(c.palette && !c.pixels);
+    EXPECT_EQ(block->palette_flag, 0u);
+    EXPECT_EQ(picture->shown[5][7], 0xFF102030u) << "a palette change recolours the picture";
+
+    c = take_changes(block.get(), picture.get());
+    EXPECT_FALSE(c.any());
+}
+
+TEST_F(Changes_, TheClientsGoneIsNeverOverwritten)
+{
+    block->frame_flag = 2;
+    block->palette_flag = 1;
+    Changes c = take_changes(block.get(), picture.get());
+    EXPECT_TRUE(c.client_gone);
+    EXPECT_EQ(block->frame_flag, 2u);
+
+    acknowledge(block.get());
+    EXPECT_EQ(block->frame_flag, 2u) << "a late acknowledgement keeps the 2";
+    block->frame_flag = 1;
+    acknowledge(block.get());
+    EXPECT_EQ(block->frame_flag, 0u);
+}
+
+TEST(ViewerColours, PaletteEntryIsBlueGreenRed)
+{
+    auto pixels = std::make_unique<uint8_t[][FB_WIDTH]>(FB_HEIGHT);
+    auto shown = std::make_unique<Argb[][FB_WIDTH]>(FB_HEIGHT);
+    PaletteEntry palette[FB_PALETTE_SIZE] = {};
+    for (int i = 0; i < FB_PALETTE_SIZE; ++i)
+        palette[i] = PaletteEntry{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0xAB};
+    for (int y = 0; y < FB_HEIGHT; ++y)
+        for (int x = 0; x < FB_WIDTH; ++x)
+            pixels[y][x] = uint8_t(x + y);
+    convert_picture(pixels.get(), palette, shown.get());
+    for (int y = 0; y < FB_HEIGHT; ++y)
+        for (int x = 0; x < FB_WIDTH; ++x) {
+            uint8_t i = uint8_t(x + y);
+            Argb want = 0xFF000000u | uint32_t(i / 2) << 16 | uint32_t(255 - i) << 8 | i;
+            ASSERT_EQ(shown[y][x], want) << "(" << x << ", " << y << ")";
+        }
+}
+
+} // namespace
