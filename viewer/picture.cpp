@@ -34,11 +34,19 @@ void convert_picture(const uint8_t (*pixels)[FB_WIDTH], const PaletteEntry *pale
     for (int i = 0; i < FB_PALETTE_SIZE; ++i)
         lut[i] = 0xFF000000u | uint32_t{palette[i].red} << 16 | uint32_t{palette[i].green} << 8 |
                  palette[i].blue;
+    // Sixteen indices in two loads, so that the stores cannot make the
+    // compiler read each index again.
     const uint8_t *in = &pixels[0][0];
     Argb *out = &shown[0][0];
-    for (int i = 0; i < FB_WIDTH * FB_HEIGHT; i += 8)
+    for (int i = 0; i < FB_WIDTH * FB_HEIGHT; i += 16) {
+        uint64_t lo, hi;
+        std::memcpy(&lo, in + i, sizeof lo);
+        std::memcpy(&hi, in + i + 8, sizeof hi);
         for (int j = 0; j < 8; ++j)
-            out[i + j] = lut[in[i + j]];
+            out[i + j] = lut[(lo >> (8 * j)) & 0xFF];
+        for (int j = 0; j < 8; ++j)
+            out[i + 8 + j] = lut[(hi >> (8 * j)) & 0xFF];
+    }
 }
 
 void copy_all(const FrameBlock *block, Picture *picture)

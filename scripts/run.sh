@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the test pattern and the viewer and runs them. Press Enter to go
+# from one picture to the next. With no display the viewer writes the
+# pictures as PNG files, and this says where.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/deps.sh"
+build=$root/build/release
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target testpattern viewer >/dev/null
+
+export PATH="$build/viewer:$PATH" # where the test pattern finds Tevlar.Exe
+headless=0
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  headless=1
+  export FB_VIEWER_SNAPSHOTS=${FB_VIEWER_SNAPSHOTS:-$root/build/snapshots/$(date +%Y%m%d-%H%M%S)}
+  mkdir -p "$FB_VIEWER_SNAPSHOTS"
+  echo "No display: the viewer writes the pictures as PNG files instead."
+fi
+[ -t 0 ] && echo "Press Enter for the next picture (twice); the window stays open at the end."
+
+"$build/testpattern/testpattern"
+
+if [ $headless = 1 ]; then
+  for _ in $(seq 100); do # the viewer writes its last picture a moment later
+    [ -e "$FB_VIEWER_SNAPSHOTS/final.png" ] && break
+    sleep 0.1
+  done
+  echo "The pictures are in $FB_VIEWER_SNAPSHOTS:"
+  ls -1 "$FB_VIEWER_SNAPSHOTS"
+fi
