@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,9 +34,15 @@ class RatioReporter : public benchmark::ConsoleReporter
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (run.iterations > 0)
-                seconds_[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+        // The median of the repetitions where there are several, else the one run.
+        for (const Run &run : runs) {
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+                           !seconds_.count(run.run_name.str())))
+                seconds_[run.run_name.str()] =
+                    median ? run.GetAdjustedRealTime() / time_unit_per_second(run.time_unit)
+                           : run.real_accumulated_time / double(run.iterations);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -57,13 +65,55 @@ class RatioReporter : public benchmark::ConsoleReporter
     }
 
   private:
+    static double time_unit_per_second(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kSecond:
+            return 1;
+        case benchmark::kMillisecond:
+            return 1e3;
+        case benchmark::kMicrosecond:
+            return 1e6;
+        default:
+            return 1e9;
+        }
+    }
+
     std::map<std::string, double> seconds_;
 };
 
+// Keeps the processor busy for a moment, so that the first benchmark, an
+// anchor, does not run while its clock is still rising.
+inline void warm_up()
+{
+    static unsigned char scratch[1 << 20];
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    for (unsigned char v = 0; std::chrono::steady_clock::now() < until; ++v) {
+        std::memset(scratch, v, sizeof scratch);
+        benchmark::ClobberMemory();
+    }
+}
+
 // Runs the benchmarks selected on the command line, then the ratio table.
+// Unless told otherwise, each benchmark runs five times and the ratios use
+// the medians: the machines these run on are seldom quiet.
 inline int run_with_ratios(int argc, char **argv, const std::vector<Goal> &goals)
 {
+    std::vector<char *> args(argv, argv + argc);
+    bool repetitions_given = false;
+    for (char *a : args)
+        repetitions_given |= std::strncmp(a, "--benchmark_repetitions", 23) == 0;
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (!repetitions_given) {
+        args.push_back(repetitions);
+        args.push_back(aggregates);
+    }
+    args.push_back(nullptr);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
+    warm_up();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratios(goals);

@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <regex>
 
 using namespace testutil;
 namespace fs = std::filesystem;
@@ -212,27 +211,28 @@ TEST_F(EndToEnd, BadStartsSayWhyAndWriteNothing)
         const char *name;
         std::vector<std::string> args;
         int status;
-        std::string message; // a regular expression
+        std::vector<std::string> message; // how it begins, then pieces in order
     } cases[] = {
-        {"too few arguments", {"t", "0x00000001"}, 2, "^usage: Tevlar\\.Exe TITLE"},
-        {"no arguments", {}, 2, "^usage: "},
-        {"malformed number", {"t", "0x0000zz00", me}, 2, "^usage: "},
+        {"too few arguments", {"t", "0x00000001"}, 2, {"usage: Tevlar.Exe TITLE"}},
+        {"no arguments", {}, 2, {"usage: "}},
+        {"malformed number", {"t", "0x0000zz00", me}, 2, {"usage: "}},
         {"no such segment",
          {"t", hex(static_cast<unsigned>(gone_id)), me},
          1,
-         "^Tevlar\\.Exe: cannot attach segment " + hex(static_cast<unsigned>(gone_id)) + ": "},
+         {"Tevlar.Exe: cannot attach segment " + hex(static_cast<unsigned>(gone_id)) + ": "}},
         {"another size",
          {"t", small.hex_id(), me},
          1,
-         "segment " + small.hex_id() + " has 1000 bytes, not 308252"},
+         {"Tevlar.Exe: segment " + small.hex_id() + " has 1000 bytes, not 308252"}},
         {"another creator",
          {"t", foreign.hex_id(), parent},
          1,
-         "segment " + foreign.hex_id() + " was created by process [0-9]+, not by the client"},
+         {"Tevlar.Exe: segment " + foreign.hex_id() + " was created by process ",
+          ", not by the client"}},
         {"no frame block",
          {"t", not_a_block.hex_id(), me},
          1,
-         "segment " + not_a_block.hex_id() + " is no frame block"},
+         {"Tevlar.Exe: segment " + not_a_block.hex_id() + " is no frame block"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,7 +245,10 @@ TEST_F(EndToEnd, BadStartsSayWhyAndWriteNothing)
         int status = run(l, &out);
         EXPECT_TRUE(WIFEXITED(status)) << out;
         EXPECT_EQ(WEXITSTATUS(status), c.status) << out;
-        EXPECT_TRUE(std::regex_search(out, std::regex(c.message))) << out;
+        EXPECT_EQ(out.rfind(c.message[0], 0), 0u) << "begins with: " << c.message[0] << "\n" << out;
+        for (size_t i = 1, at = 0; i < c.message.size(); ++i)
+            EXPECT_NE(at = out.find(c.message[i], at), std::string::npos)
+                << "no \"" << c.message[i] << "\" in: " << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
         EXPECT_EQ(std::memcmp(before_small.data(), small.bytes, small.size), 0);
         EXPECT_EQ(std::memcmp(before_foreign.data(), foreign.bytes, foreign.size), 0);
@@ -332,11 +335,12 @@ TEST_F(EndToEnd, WindowShowsTheTestPattern)
     const std::string title = std::string(TESTPATTERN_PATH) + ":0";
     auto screenshot = [&](const std::string &name) {
         std::string info = run_output({"/usr/bin/xwininfo", "-name", name}, display);
-        std::smatch m;
-        if (!std::regex_search(info, m, std::regex("Window id: (0x[0-9a-f]+)")))
+        size_t at = info.find("Window id: ");
+        if (at == std::string::npos)
             return RgbImage{};
+        std::string id = info.substr(at + 11, info.find(' ', at + 11) - (at + 11));
         fs::path shot = work.path() / "shot.png";
-        run_output({"/usr/bin/import", "-window", m[1].str(), shot.string()}, display);
+        run_output({"/usr/bin/import", "-window", id, shot.string()}, display);
         return read_png(shot);
     };
     expect_eventually([&] { return screenshot(title); }, kGridAndFrames, "grid and frames");
