@@ -52,25 +52,33 @@ const std::vector<Point> kGreyRamp = {
     {"ground is index 0, black", 7, 302, kBlack}, {"grid is index 1", 7, 300, {1, 1, 1}},
 };
 
-// "" when every point has its colour, else the first that has not.
-std::string mismatch(const RgbImage &img, const std::vector<Point> &points)
+// "" when every point, shown `scale` times as large, has its colour in
+// each of its screen pixels; else the first that has not.
+std::string mismatch(const RgbImage &img, const std::vector<Point> &points, int scale = 1)
 {
-    if (img.width != 640 || img.height != 480)
-        return "no 640 x 480 picture";
+    if (img.width != 640 * scale || img.height != 480 * scale)
+        return "no picture of " + std::to_string(640 * scale) + " x " +
+               std::to_string(480 * scale) + " (got " + std::to_string(img.width) + " x " +
+               std::to_string(img.height) + ")";
     for (const Point &p : points)
-        if (!(img.at(p.x, p.y) == p.colour))
-            return std::string(p.what) + " at (" + std::to_string(p.x) + ", " +
-                   std::to_string(p.y) + "): expected " + describe(p.colour) + ", got " +
-                   describe(img.at(p.x, p.y));
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx) {
+                Rgb got = img.at(p.x * scale + dx, p.y * scale + dy);
+                if (!(got == p.colour))
+                    return std::string(p.what) + " at (" + std::to_string(p.x) + ", " +
+                           std::to_string(p.y) + "): expected " + describe(p.colour) + ", got " +
+                           describe(got);
+            }
     return "";
 }
 
 // Waits until the picture that `take` gives has every point's colour.
 template <typename Take>
-void expect_eventually(Take take, const std::vector<Point> &points, const char *phase)
+void expect_eventually(Take take, const std::vector<Point> &points, const char *phase,
+                       int scale = 1)
 {
     std::string last;
-    bool ok = eventually([&] { return (last = mismatch(take(), points)).empty(); });
+    bool ok = eventually([&] { return (last = mismatch(take(), points, scale)).empty(); });
     EXPECT_TRUE(ok) << phase << ": " << last;
 }
 
@@ -320,7 +328,7 @@ TEST_F(EndToEnd, WindowShowsTheTestPattern)
             GTEST_SKIP() << tool << " is not installed";
     Launch x;
     x.argv = {"/usr/bin/Xvfb", "-displayfd", "1",  "-screen", "0",
-              "1024x768x24",   "-nolisten",  "tcp"};
+              "2048x1536x24",  "-nolisten",  "tcp"};
     Child xvfb(x);
     std::string number = xvfb.read_line();
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
@@ -343,13 +351,14 @@ TEST_F(EndToEnd, WindowShowsTheTestPattern)
         run_output({"/usr/bin/import", "-window", id, shot.string()}, display);
         return read_png(shot);
     };
-    expect_eventually([&] { return screenshot(title); }, kGridAndFrames, "grid and frames");
+    // On this screen the window starts at twice the picture's size.
+    expect_eventually([&] { return screenshot(title); }, kGridAndFrames, "grid and frames", 2);
     c.write_input("\n");
-    expect_eventually([&] { return screenshot(title); }, kBandAndFigures, "band and figures");
+    expect_eventually([&] { return screenshot(title); }, kBandAndFigures, "band and figures", 2);
     c.write_input("\n");
     EXPECT_EQ(c.wait(), 0);
     expect_eventually([&] { return screenshot(title + " (closed)"); }, kGreyRamp,
-                      "grey ramp, in the window of a closed client");
+                      "grey ramp, in the window of a closed client", 2);
 }
 
 } // namespace

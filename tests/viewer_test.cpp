@@ -61,6 +61,16 @@ TEST(ViewerLayout, WholeNumberScalesCentred)
     }
 }
 
+TEST(ViewerLayout, FirstScaleFitsFourFifthsOfTheDisplay)
+{
+    struct Case {
+        int w, h, scale;
+    } cases[] = {{1024, 768, 1},  {800, 600, 1},   {1920, 1080, 1}, {1920, 1200, 2},
+                 {2048, 1536, 2}, {3840, 2160, 3}, {7680, 4320, 7}, {320, 200, 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(initial_scale(c.w, c.h), c.scale) << c.w << " x " << c.h;
+}
+
 class Changes_ : public ::testing::Test
 {
   protected:

@@ -27,4 +27,14 @@ inline Placement place_picture(int out_w, int out_h)
     return Placement{(out_w - w) / 2, (out_h - h) / 2, w, h};
 }
 
+// The window's first scale: the largest whole number at which the picture
+// takes no more than four fifths of the display either way; at least 1.
+inline int initial_scale(int display_w, int display_h)
+{
+    int by_w = display_w * 4 / 5 / FB_WIDTH;
+    int by_h = display_h * 4 / 5 / FB_HEIGHT;
+    int scale = by_w < by_h ? by_w : by_h;
+    return scale > 1 ? scale : 1;
+}
+
 #endif

@@ -39,8 +39,11 @@ bool create(Window *w, const std::string &title, bool background)
         flags |= SDL_WINDOW_MINIMIZED;
         SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
     }
+    SDL_DisplayMode desktop;
+    int scale =
+        SDL_GetDesktopDisplayMode(0, &desktop) == 0 ? initial_scale(desktop.w, desktop.h) : 1;
     w->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                 FB_WIDTH, FB_HEIGHT, flags);
+                                 FB_WIDTH * scale, FB_HEIGHT * scale, flags);
     if (!w->window)
         return false;
     w->renderer = SDL_CreateRenderer(w->window, -1, 0);
