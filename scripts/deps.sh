@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev libpixman-1-dev
-  xvfb x11-utils imagemagick
+  xvfb x11-utils xdotool imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

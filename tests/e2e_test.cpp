@@ -317,6 +317,7 @@ std::string run_output(std::vector<std::string> argv, const std::string &display
     Launch l;
     l.argv = std::move(argv);
     l.env = {{"DISPLAY", display}};
+    l.merge_stderr = true; // a failure's complaint is not wanted in the log
     std::string out;
     return run(l, &out) == 0 ? out : "";
 }
@@ -341,12 +342,16 @@ TEST_F(EndToEnd, WindowShowsTheTestPattern)
     Child c(l);
 
     const std::string title = std::string(TESTPATTERN_PATH) + ":0";
-    auto screenshot = [&](const std::string &name) {
+    auto window_id = [&](const std::string &name) {
         std::string info = run_output({"/usr/bin/xwininfo", "-name", name}, display);
         size_t at = info.find("Window id: ");
-        if (at == std::string::npos)
+        return at == std::string::npos ? std::string()
+                                       : info.substr(at + 11, info.find(' ', at + 11) - (at + 11));
+    };
+    auto screenshot = [&](const std::string &name) {
+        std::string id = window_id(name);
+        if (id.empty())
             return RgbImage{};
-        std::string id = info.substr(at + 11, info.find(' ', at + 11) - (at + 11));
         fs::path shot = work.path() / "shot.png";
         run_output({"/usr/bin/import", "-window", id, shot.string()}, display);
         return read_png(shot);
@@ -359,6 +364,29 @@ TEST_F(EndToEnd, WindowShowsTheTestPattern)
     EXPECT_EQ(c.wait(), 0);
     expect_eventually([&] { return screenshot(title + " (closed)"); }, kGreyRamp,
                       "grey ramp, in the window of a closed client", 2);
+
+    if (!fs::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "/usr/bin/xdotool is not installed: keys not tried";
+    const std::string id = window_id(title + " (closed)");
+    ASSERT_FALSE(id.empty());
+    auto press = [&](const char *key) {
+        run_output({"/usr/bin/xdotool", "windowfocus", "--sync", id, "key", key}, display);
+    };
+    press("s");
+    fs::path saved;
+    EXPECT_TRUE(eventually([&] {
+        for (const auto &e : fs::directory_iterator(work.path()))
+            if (e.path().extension() == ".png" && e.path().filename() != "shot.png")
+                saved = e.path();
+        return !saved.empty();
+    })) << "S saves the picture in the current folder";
+    if (!saved.empty()) {
+        EXPECT_EQ(mismatch(read_png(saved), kGreyRamp), "") << saved;
+    }
+    press("q");
+    EXPECT_TRUE(eventually([&] {
+        return run_output({"/usr/bin/xwininfo", "-id", id}, display).empty();
+    })) << "Q closes the window";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,8 +36,9 @@ std::string frame_path(const std::string &folder, int number)
 
 std::string snapshot_name(const std::string &title)
 {
+    // A title that starts with the client's path is named by its last part.
     std::string safe;
-    for (char c : title)
+    for (char c : title.substr(title.rfind('/') + 1))
         safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
     char when[32];
     std::time_t now = std::time(nullptr);

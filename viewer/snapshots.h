@@ -11,8 +11,8 @@
 // Returns the exit status: 0, or 1 when a file cannot be written.
 int run_snapshots(ViewerSession *s, const std::string &folder);
 
-// A file name for a picture saved now: the title made safe for a file
-// name, then the local date and time.
+// A file name for a picture saved now: the title (after its last '/') made
+// safe for a file name, then the local date and time.
 std::string snapshot_name(const std::string &title);
 
 #endif

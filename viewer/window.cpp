@@ -180,7 +180,7 @@ class Viewer
     {
         std::string title = s_->title + (s_->client_gone ? " (closed)" : "");
         if (!note_.empty())
-            title += " \u2014 " + note_;
+            title += " - " + note_;
         SDL_SetWindowTitle(w_->window, title.c_str());
     }
 

@@ -100,8 +100,9 @@ FB_STATIC_ASSERT(sizeof(FrameBlock) == FB_BLOCK_SIZE, "FrameBlock is FB_BLOCK_SI
 uint32_t fb_open(int foreground);
 
 /* Tells the viewer the client is gone and releases the block. Returns 0, or
- * an errno value if the exit-time release could not be withdrawn; a second
- * close returns 0 and does nothing. The surface may be opened again. */
+ * the errno value of withdrawing the exit-time release (ENOENT when no
+ * open got as far as arranging it); a second close returns 0 and does
+ * nothing. The surface may be opened again. */
 uint32_t fb_close(void);
 
 /* The block of the open surface, for reading the picture back; NULL when no
