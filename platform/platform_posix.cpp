@@ -233,7 +233,7 @@ int above_standard(int fd)
     return moved;
 }
 
-void report_and_exit(int pipe_fd, int err)
+[[noreturn]] void report_and_exit(int pipe_fd, int err)
 {
     ssize_t ignored = write(pipe_fd, &err, sizeof err);
     (void)ignored;
@@ -273,7 +273,6 @@ void report_and_exit(int pipe_fd, int err)
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(program, argv, envp);
     report_and_exit(pipe_fd, errno);
-    _exit(127);
 }
 
 // envp: the inherited environment with our start variable in place of any

@@ -56,6 +56,13 @@ void copy_all(const FrameBlock *block, Picture *picture)
     convert_picture(picture->pixels, picture->palette, picture->shown);
 }
 
+void take_first_picture(FrameBlock *block, Picture *picture)
+{
+    acknowledge(block);
+    take_flag(block->palette_flag);
+    copy_all(block, picture);
+}
+
 Changes take_changes(FrameBlock *block, Picture *picture)
 {
     Changes c;

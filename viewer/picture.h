@@ -36,6 +36,10 @@ void acknowledge(FrameBlock *block);
 // part it guards is copied.
 Changes take_changes(FrameBlock *block, Picture *picture);
 
+// Acknowledges the open and takes the first picture whole; the opening
+// palette's raised flag is taken with it.
+void take_first_picture(FrameBlock *block, Picture *picture);
+
 // Copies everything, whatever the flags say: the first and the last picture.
 void copy_all(const FrameBlock *block, Picture *picture);
 

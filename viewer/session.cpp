@@ -1,17 +1,9 @@
 // session.cpp - following the client from the first picture to the last.
 #include "session.h"
 
-#include <atomic>
-
 void start_session(ViewerSession *s)
 {
-    acknowledge(s->link.block);
-    // The opening palette is in the copy below; its flag need not bring it
-    // again on the first tick.
-    uint32_t expected = FB_FLAG_CHANGED;
-    std::atomic_ref<uint32_t>(s->link.block->palette_flag)
-        .compare_exchange_strong(expected, FB_FLAG_SEEN);
-    copy_all(s->link.block, s->picture.get());
+    take_first_picture(s->link.block, s->picture.get());
 }
 
 Tick poll_client(ViewerSession *s)
