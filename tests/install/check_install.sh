@@ -12,7 +12,10 @@ trap 'rm -rf "$tmp"' EXIT
 
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 export PKG_CONFIG_PATH=$tmp/prefix/lib/pkgconfig
-for f in include/framebuffer.h lib/libframebuffer.a bin/testpattern; do
+installed=(include/framebuffer.h lib/libframebuffer.a lib/pkgconfig/framebuffer.pc
+  lib/cmake/framebuffer/framebufferConfig.cmake bin/testpattern)
+[ -e "$build/viewer/Tevlar.Exe" ] && installed+=(bin/Tevlar.Exe)
+for f in "${installed[@]}"; do
   [ -e "$tmp/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 
