@@ -95,11 +95,18 @@ RgbImage newest_frame(const fs::path &folder)
     return newest.empty() ? RgbImage{} : read_png(newest);
 }
 
+// As the client writes numbers on the viewer's command line.
+std::string hex(unsigned v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
 // Viewer processes still running for the client `pid`.
 int viewers_of(pid_t pid)
 {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(pid));
+    const std::string client = hex(static_cast<unsigned>(pid));
     int count = 0;
     std::error_code ec;
     for (const auto &e : fs::directory_iterator("/proc", ec)) {
@@ -107,7 +114,7 @@ int viewers_of(pid_t pid)
         if (cmdline.find("Tevlar.Exe") == std::string::npos || cmdline.size() < 2)
             continue;
         std::string last = cmdline.substr(cmdline.rfind('\0', cmdline.size() - 2) + 1);
-        if (last.rfind(hex, 0) == 0)
+        if (last.rfind(client, 0) == 0)
             ++count;
     }
     return count;
@@ -191,18 +198,9 @@ struct Segment {
     }
     std::string hex_id() const
     {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(id));
-        return text;
+        return hex(static_cast<unsigned>(id));
     }
 };
-
-std::string hex(unsigned v)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", v);
-    return text;
-}
 
 TEST_F(EndToEnd, BadStartsSayWhyAndWriteNothing)
 {

@@ -200,20 +200,4 @@ int segments_created_by(pid_t pid)
     return count;
 }
 
-int processes_named(const std::string &name)
-{
-    int count = 0;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-        std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::string cmdline = read_file(entry.path() / "cmdline");
-        std::string first = cmdline.substr(0, cmdline.find('\0'));
-        if (first.size() >= name.size() &&
-            first.compare(first.size() - name.size(), name.size(), name) == 0)
-            ++count;
-    }
-    return count;
-}
-
 } // namespace testutil

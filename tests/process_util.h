@@ -93,9 +93,6 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::second
 // Shared-memory segments created by the process `pid`, from /proc/sysvipc.
 int segments_created_by(pid_t pid);
 
-// Processes whose command line's first word ends with `name`.
-int processes_named(const std::string &name);
-
 } // namespace testutil
 
 #endif
