@@ -45,10 +45,21 @@ void build_title(char *title, const char *program, uint32_t count)
 void wait_for_viewer(FrameBlock *block)
 {
     for (uint32_t i = 0; i < FB_ACK_POLLS; ++i) {
-        plat_sleep_ms(FB_ACK_POLL_MS);
+        fb_plat_sleep_ms(FB_ACK_POLL_MS);
         if (flag_load(block->frame_flag) == FB_FLAG_SEEN)
             return;
     }
+}
+
+// A forked child inherits no open surface: it lets go of its copy of the
+// block without a word to the viewer, which still belongs to the parent.
+// Runs between fork() and its return in the child.
+void forget_surface_in_child()
+{
+    if (fb_state.block && !fb_state.closed)
+        fb_plat_shared_free(fb_state.block);
+    fb_state.block = nullptr;
+    fb_state.closed = 0;
 }
 
 } // namespace
@@ -61,7 +72,7 @@ extern "C" uint32_t fb_open(int foreground)
 
     void *address = nullptr;
     uint32_t block_name = 0;
-    if (uint32_t err = plat_shared_alloc(FB_BLOCK_SIZE, &address, &block_name))
+    if (uint32_t err = fb_plat_shared_alloc(FB_BLOCK_SIZE, &address, &block_name))
         return err;
     FrameBlock *block = static_cast<FrameBlock *>(address);
     fb_state.block = block;
@@ -72,16 +83,18 @@ extern "C" uint32_t fb_open(int foreground)
     char arguments[FB_ARGS_SIZE] = {};
     char program[FB_TITLE_SIZE];
     uint32_t pid = 0;
-    if (uint32_t err = plat_process_info(&pid, program, sizeof program))
+    if (uint32_t err = fb_plat_process_info(&pid, program, sizeof program))
         return err;
-    if (uint32_t err = plat_exit_add(fb_exit_handler))
+    if (uint32_t err = fb_plat_exit_add(fb_exit_handler))
+        return err;
+    if (uint32_t err = fb_plat_fork_add(forget_surface_in_child))
         return err;
     build_title(title, program, fb_state.open_count);
     ++fb_state.open_count;
-    if (uint32_t err = plat_search_path(FB_VIEWER_NAME, viewer, sizeof viewer))
+    if (uint32_t err = fb_plat_search_path(FB_VIEWER_NAME, viewer, sizeof viewer))
         return err;
     std::snprintf(arguments, sizeof arguments, "%s 0x%08X 0x%08X", title, block_name, pid);
-    if (uint32_t err = plat_start_session(viewer, arguments, foreground))
+    if (uint32_t err = fb_plat_start_session(viewer, arguments, foreground))
         return err;
     wait_for_viewer(block);
     return 0;
@@ -94,11 +107,11 @@ extern "C" uint32_t fb_close(void)
     if (fb_state.block) {
         flag_store(fb_state.block->frame_flag, FB_FLAG_GONE);
         flag_store(fb_state.block->palette_flag, FB_FLAG_CHANGED);
-        plat_shared_free(fb_state.block);
+        fb_plat_shared_free(fb_state.block);
         fb_state.block = nullptr;
     }
     fb_state.closed = 1;
-    return plat_exit_remove();
+    return fb_plat_exit_remove();
 }
 
 // Runs as the process ends with the surface still open. `block` keeps its
@@ -110,7 +123,7 @@ extern "C" void fb_exit_handler(uint32_t)
     if (fb_state.block) {
         flag_store(fb_state.block->frame_flag, FB_FLAG_GONE);
         flag_store(fb_state.block->palette_flag, FB_FLAG_GONE);
-        plat_shared_free(fb_state.block);
+        fb_plat_shared_free(fb_state.block);
     }
     fb_state.closed = 1;
 }

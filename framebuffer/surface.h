@@ -15,7 +15,7 @@ struct LibraryState {
 extern LibraryState fb_state;
 
 // The viewer's program file, and how long fb_open waits for it.
-inline constexpr char FB_VIEWER_NAME[] = "Tevlar.Exe";
+constexpr char FB_VIEWER_NAME[] = "Tevlar.Exe";
 inline constexpr uint32_t FB_ACK_POLL_MS = 30;
 inline constexpr uint32_t FB_ACK_POLLS = 200;
 

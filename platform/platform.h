@@ -15,44 +15,57 @@
 // attach, mapped read-write at *address. *name is what another process
 // passes to attach it. The block disappears when the last process that
 // holds it lets go, even if this one is killed.
-uint32_t plat_shared_alloc(uint32_t size, void **address, uint32_t *name);
+uint32_t fb_plat_shared_alloc(uint32_t size, void **address, uint32_t *name);
 
-// Lets go of this process's hold on a block from plat_shared_alloc.
-void plat_shared_free(void *address);
+// Lets go of this process's hold on a block from fb_plat_shared_alloc.
+void fb_plat_shared_free(void *address);
 
 // This process's ID, and the name it was started by (the first word of its
 // command line), cut to fit `program_size` bytes with the terminating NUL.
-uint32_t plat_process_info(uint32_t *pid, char *program, size_t program_size);
+uint32_t fb_plat_process_info(uint32_t *pid, char *program, size_t program_size);
 
 // A routine that runs once as the process ends. `code` tells why: 0 for a
 // normal exit, otherwise the number of the signal that is ending it.
-typedef void (*PlatExitRoutine)(uint32_t code);
+typedef void (*FbPlatExitRoutine)(uint32_t code);
 
 // Registers the one exit routine. It runs at exit() or a return from main,
 // and on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE
 // and SIGILL unless the program handles or ignores that signal itself;
 // after it the signal takes its default course, so the process still ends
-// by it. Registering again replaces the routine.
-uint32_t plat_exit_add(PlatExitRoutine routine);
+// by it. Registering again replaces the routine. The routine belongs to
+// this process alone: a child made by fork() does not inherit it, and it
+// never runs in any process but this one.
+uint32_t fb_plat_exit_add(FbPlatExitRoutine routine);
 
 // Withdraws the exit routine and puts back the signal actions it took over.
 // ENOENT when no routine is registered.
-uint32_t plat_exit_remove(void);
+uint32_t fb_plat_exit_remove(void);
 
-// Looks for an executable regular file named exactly `file` in the current
-// directory, then in each directory of PATH in order, and writes its full
-// path to `found`. ENOENT when there is none whose path fits `found_size`.
-uint32_t plat_search_path(const char *file, char *found, size_t found_size);
+// Registers a routine that runs in the child of every later fork(), before
+// fork() returns there; it may make only async-signal-safe calls.
+// Registering again replaces it.
+uint32_t fb_plat_fork_add(void (*routine)(void));
+
+// Looks for a file named exactly `file` in the current directory, then in
+// each directory of PATH in order, and writes its full path to `found`.
+// Only a file that another user cannot have planted or changed counts: a
+// regular executable file owned by us or by root and not writable by
+// others, reached through no symbolic link of another user's. Without a
+// current directory (it was removed) only absolute PATH entries are
+// searched. ENOENT when there is no such file whose path fits `found_size`.
+uint32_t fb_plat_search_path(const char *file, char *found, size_t found_size);
 
 // Starts `program` as an independent process in a session of its own,
 // with `arguments` split at blanks as its arguments, standard input and
-// output on /dev/null, no other descriptor of ours but standard error,
-// and FB_VIEWER_START=foreground or background in its environment. Nobody
+// output on /dev/null, standard error on /dev/null too unless it is a
+// terminal (so that a pipe reading our messages ends when we do), none of
+// our other descriptors, and FB_VIEWER_START=foreground or background in
+// its environment. Nobody
 // needs to wait for it: it leaves no zombie. A failure to execute it is
 // returned as the call's error code.
-uint32_t plat_start_session(const char *program, const char *arguments, int foreground);
+uint32_t fb_plat_start_session(const char *program, const char *arguments, int foreground);
 
 // Pauses the calling thread for `ms` milliseconds.
-void plat_sleep_ms(uint32_t ms);
+void fb_plat_sleep_ms(uint32_t ms);
 
 #endif

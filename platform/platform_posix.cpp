@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,7 +21,7 @@ extern char **environ;
 
 // ---- shared block --------------------------------------------------------
 
-uint32_t plat_shared_alloc(uint32_t size, void **address, uint32_t *name)
+uint32_t fb_plat_shared_alloc(uint32_t size, void **address, uint32_t *name)
 {
     int id = shmget(IPC_PRIVATE, size, IPC_CREAT | IPC_EXCL | 0600);
     if (id < 0)
@@ -44,14 +45,14 @@ uint32_t plat_shared_alloc(uint32_t size, void **address, uint32_t *name)
     return 0;
 }
 
-void plat_shared_free(void *address)
+void fb_plat_shared_free(void *address)
 {
     shmdt(address);
 }
 
 // ---- process information -------------------------------------------------
 
-uint32_t plat_process_info(uint32_t *pid, char *program, size_t program_size)
+uint32_t fb_plat_process_info(uint32_t *pid, char *program, size_t program_size)
 {
     int fd;
     do
@@ -83,18 +84,23 @@ const int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
                              SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
 constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
-volatile PlatExitRoutine g_routine;
+volatile FbPlatExitRoutine g_routine;
+pid_t g_routine_owner; // the process that registered g_routine
 bool g_atexit_registered;
 bool g_signal_taken[kSignalCount];
+void (*g_fork_routine)(void);
+bool g_atfork_registered;
 
 // Clears the routine before calling it, so that it runs once even if a
-// signal arrives while it runs.
+// signal arrives while it runs. A process that shares our memory without
+// having gone through the fork handler below (a raw clone) is no owner.
 void run_exit_routine(uint32_t code)
 {
-    PlatExitRoutine routine = g_routine;
+    FbPlatExitRoutine routine = g_routine;
+    if (!routine || getpid() != g_routine_owner)
+        return;
     g_routine = nullptr;
-    if (routine)
-        routine(code);
+    routine(code);
 }
 
 void on_exit_call()
@@ -113,6 +119,24 @@ void on_fatal_signal(int sig)
     raise(sig);
 }
 
+// In a forked child: the exit routine stays with the parent.
+void on_fork_child()
+{
+    g_routine = nullptr;
+    if (g_fork_routine)
+        g_fork_routine();
+}
+
+uint32_t watch_forks()
+{
+    if (g_atfork_registered)
+        return 0;
+    if (int err = pthread_atfork(nullptr, nullptr, on_fork_child))
+        return static_cast<uint32_t>(err);
+    g_atfork_registered = true;
+    return 0;
+}
+
 bool is_ours(const struct sigaction &act)
 {
     return !(act.sa_flags & SA_SIGINFO) && act.sa_handler == on_fatal_signal;
@@ -120,8 +144,10 @@ bool is_ours(const struct sigaction &act)
 
 } // namespace
 
-uint32_t plat_exit_add(PlatExitRoutine routine)
+uint32_t fb_plat_exit_add(FbPlatExitRoutine routine)
 {
+    if (uint32_t err = watch_forks())
+        return err;
     if (!g_atexit_registered) {
         if (atexit(on_exit_call) != 0)
             return ENOMEM;
@@ -145,11 +171,20 @@ uint32_t plat_exit_add(PlatExitRoutine routine)
             return static_cast<uint32_t>(errno);
         g_signal_taken[i] = true;
     }
+    g_routine_owner = getpid();
     g_routine = routine;
     return 0;
 }
 
-uint32_t plat_exit_remove(void)
+uint32_t fb_plat_fork_add(void (*routine)(void))
+{
+    if (uint32_t err = watch_forks())
+        return err;
+    g_fork_routine = routine;
+    return 0;
+}
+
+uint32_t fb_plat_exit_remove(void)
 {
     if (!g_routine)
         return ENOENT;
@@ -172,34 +207,47 @@ uint32_t plat_exit_remove(void)
 namespace
 {
 
-bool is_executable_file(const char *path)
+bool trusted_owner(uid_t owner)
 {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
+    return owner == geteuid() || owner == 0;
 }
 
-// Joins dir[0..dir_len) and file into found; false when it does not fit or
-// is no executable file.
+// A file another user cannot have planted or changed: a regular executable
+// of ours or root's that others cannot write, and, if the name is a
+// symbolic link, a link of ours or root's.
+bool is_trusted_executable(const char *path)
+{
+    struct stat link, st;
+    if (lstat(path, &link) != 0 || (S_ISLNK(link.st_mode) && !trusted_owner(link.st_uid)))
+        return false;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && trusted_owner(st.st_uid) &&
+           !(st.st_mode & S_IWOTH) && access(path, X_OK) == 0;
+}
+
+// Joins dir[0..dir_len) and file into found; false when it does not fit, is
+// relative with no current directory (cwd null), or is no trusted
+// executable.
 bool try_candidate(const char *cwd, const char *dir, size_t dir_len, const char *file, char *found,
                    size_t found_size)
 {
     int n;
-    if (dir_len == 0) // an empty PATH entry means the current directory
-        n = snprintf(found, found_size, "%s/%s", cwd, file);
-    else if (dir[0] == '/')
+    if (dir_len > 0 && dir[0] == '/')
         n = snprintf(found, found_size, "%.*s/%s", static_cast<int>(dir_len), dir, file);
+    else if (!cwd)
+        return false;
+    else if (dir_len == 0) // an empty PATH entry means the current directory
+        n = snprintf(found, found_size, "%s/%s", cwd, file);
     else
         n = snprintf(found, found_size, "%s/%.*s/%s", cwd, static_cast<int>(dir_len), dir, file);
-    return n > 0 && static_cast<size_t>(n) < found_size && is_executable_file(found);
+    return n > 0 && static_cast<size_t>(n) < found_size && is_trusted_executable(found);
 }
 
 } // namespace
 
-uint32_t plat_search_path(const char *file, char *found, size_t found_size)
+uint32_t fb_plat_search_path(const char *file, char *found, size_t found_size)
 {
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd))
-        return static_cast<uint32_t>(errno);
+    char cwd_buffer[PATH_MAX];
+    const char *cwd = getcwd(cwd_buffer, sizeof cwd_buffer); // null once removed
     if (try_candidate(cwd, "", 0, file, found, found_size))
         return 0;
     const char *path = getenv("PATH");
@@ -242,7 +290,7 @@ int above_standard(int fd)
 
 // Runs in the child after fork: only async-signal-safe calls from here on.
 [[noreturn]] void exec_detached(const char *program, char *const argv[], char *const envp[],
-                                int devnull, int pipe_fd)
+                                int devnull, bool keep_stderr, int pipe_fd)
 {
     if (setsid() < 0)
         report_and_exit(pipe_fd, errno);
@@ -251,9 +299,11 @@ int above_standard(int fd)
         report_and_exit(pipe_fd, errno);
     if (grandchild > 0)
         _exit(0); // the parent reaps us; init adopts the viewer
-    // Standard output too: a caller that waits for our output to end, as
-    // $(program) does, must not wait for the viewer's window to close.
-    if (dup2(devnull, STDIN_FILENO) < 0 || dup2(devnull, STDOUT_FILENO) < 0)
+    // A caller that waits for our output to end, as $(program) or
+    // `program 2>&1 | tee log` do, must not wait for the viewer's window
+    // to close: standard error stays only when it is a terminal.
+    if (dup2(devnull, STDIN_FILENO) < 0 || dup2(devnull, STDOUT_FILENO) < 0 ||
+        (!keep_stderr && dup2(devnull, STDERR_FILENO) < 0))
         report_and_exit(pipe_fd, errno);
     // Everything but standard input, output, error and the report pipe
     // (which closes itself on exec).
@@ -312,7 +362,7 @@ uint32_t wait_for_start(pid_t child, int pipe_fd)
 
 } // namespace
 
-uint32_t plat_start_session(const char *program, const char *arguments, int foreground)
+uint32_t fb_plat_start_session(const char *program, const char *arguments, int foreground)
 {
     char words[kMaxArguments];
     size_t len = strlen(arguments);
@@ -338,12 +388,13 @@ uint32_t plat_start_session(const char *program, const char *arguments, int fore
         (devnull = above_standard(open("/dev/null", O_RDWR | O_CLOEXEC))) < 0) {
         err = static_cast<uint32_t>(errno);
     } else {
+        bool keep_stderr = isatty(STDERR_FILENO);
         pid_t child = fork();
         if (child < 0) {
             err = static_cast<uint32_t>(errno);
         } else if (child == 0) {
             close(pipe_fds[0]);
-            exec_detached(program, argv, envp, devnull, pipe_fds[1]);
+            exec_detached(program, argv, envp, devnull, keep_stderr, pipe_fds[1]);
         } else {
             close(pipe_fds[1]);
             pipe_fds[1] = -1;
@@ -359,7 +410,7 @@ uint32_t plat_start_session(const char *program, const char *arguments, int fore
 
 // ---- sleep ---------------------------------------------------------------
 
-void plat_sleep_ms(uint32_t ms)
+void fb_plat_sleep_ms(uint32_t ms)
 {
     struct timespec left = {static_cast<time_t>(ms / 1000),
                             static_cast<long>(ms % 1000) * 1000000L};

@@ -29,7 +29,7 @@ void reset_fake_and_library()
     std::memset(g_memory, 0xEE, sizeof g_memory); // not what open writes
 }
 
-uint32_t plat_shared_alloc(uint32_t size, void **address, uint32_t *name)
+uint32_t fb_plat_shared_alloc(uint32_t size, void **address, uint32_t *name)
 {
     if (g_fake.alloc_error || size != sizeof g_memory)
         return g_fake.alloc_error ? g_fake.alloc_error : EINVAL;
@@ -39,12 +39,12 @@ uint32_t plat_shared_alloc(uint32_t size, void **address, uint32_t *name)
     return 0;
 }
 
-void plat_shared_free(void *)
+void fb_plat_shared_free(void *)
 {
     ++g_fake.frees;
 }
 
-uint32_t plat_process_info(uint32_t *pid, char *program, size_t program_size)
+uint32_t fb_plat_process_info(uint32_t *pid, char *program, size_t program_size)
 {
     if (g_fake.info_error)
         return g_fake.info_error;
@@ -54,7 +54,7 @@ uint32_t plat_process_info(uint32_t *pid, char *program, size_t program_size)
     return 0;
 }
 
-uint32_t plat_exit_add(PlatExitRoutine)
+uint32_t fb_plat_exit_add(FbPlatExitRoutine)
 {
     if (g_fake.exit_add_error)
         return g_fake.exit_add_error;
@@ -63,7 +63,15 @@ uint32_t plat_exit_add(PlatExitRoutine)
     return 0;
 }
 
-uint32_t plat_exit_remove(void)
+uint32_t fb_plat_fork_add(void (*routine)(void))
+{
+    if (g_fake.fork_add_error)
+        return g_fake.fork_add_error;
+    g_fake.fork_routine = routine;
+    return 0;
+}
+
+uint32_t fb_plat_exit_remove(void)
 {
     ++g_fake.exit_removes;
     if (!g_fake.registered)
@@ -72,7 +80,7 @@ uint32_t plat_exit_remove(void)
     return 0;
 }
 
-uint32_t plat_search_path(const char *file, char *found, size_t found_size)
+uint32_t fb_plat_search_path(const char *file, char *found, size_t found_size)
 {
     g_fake.searched_file = file;
     if (g_fake.search_error)
@@ -82,7 +90,7 @@ uint32_t plat_search_path(const char *file, char *found, size_t found_size)
     return 0;
 }
 
-uint32_t plat_start_session(const char *program, const char *arguments, int foreground)
+uint32_t fb_plat_start_session(const char *program, const char *arguments, int foreground)
 {
     if (g_fake.start_error)
         return g_fake.start_error;
@@ -90,7 +98,7 @@ uint32_t plat_start_session(const char *program, const char *arguments, int fore
     return 0;
 }
 
-void plat_sleep_ms(uint32_t)
+void fb_plat_sleep_ms(uint32_t)
 {
     ++g_fake.sleeps;
     if (g_fake.sleeps == g_fake.ack_on_sleep)

@@ -18,6 +18,7 @@ struct FakePlatform {
     uint32_t alloc_error = 0;
     uint32_t info_error = 0;
     uint32_t exit_add_error = 0;
+    uint32_t fork_add_error = 0;
     uint32_t search_error = 0;
     uint32_t start_error = 0;
     uint32_t pid = 0x2A;
@@ -33,6 +34,7 @@ struct FakePlatform {
     int exit_adds = 0;
     int exit_removes = 0;
     bool registered = false;
+    void (*fork_routine)(void) = nullptr; // what a forked child would run
     std::string searched_file;
     std::vector<FakeStart> starts;
 };

@@ -112,6 +112,7 @@ const FailureCase kFailures[] = {
     {"alloc", &FakePlatform::alloc_error, false, false, 0},
     {"info", &FakePlatform::info_error, true, false, 0},
     {"exit_add", &FakePlatform::exit_add_error, true, false, 0},
+    {"fork_add", &FakePlatform::fork_add_error, true, true, 0},
     {"search", &FakePlatform::search_error, true, true, 1},
     {"start", &FakePlatform::start_error, true, true, 1},
 };
@@ -139,6 +140,23 @@ TEST_F(Lifecycle, EachFailingServiceIsReportedWithItsCode)
         EXPECT_EQ(fb_block(), nullptr);
         EXPECT_EQ(fb_open(1), 0u) << "a later open starts afresh";
     }
+}
+
+TEST_F(Lifecycle, ForkedChildInheritsNoSurface)
+{
+    ASSERT_EQ(fb_open(1), 0u);
+    FrameBlock *b = fb_block();
+    b->frame_flag = FB_FLAG_SEEN;
+    ASSERT_NE(fake().fork_routine, nullptr);
+    fake().fork_routine(); // as in the child, just after fork()
+    EXPECT_EQ(fake().frees, 1) << "the child lets go of its copy";
+    EXPECT_EQ(fb_block(), nullptr);
+    fb_box(0, 0, 9, 9); // drawing in the child does nothing
+    EXPECT_EQ(b->pixels[0][0], 0);
+    EXPECT_EQ(b->frame_flag, uint32_t{FB_FLAG_SEEN}) << "no word to the parent's viewer";
+    EXPECT_EQ(b->palette_flag, uint32_t{FB_FLAG_CHANGED});
+    EXPECT_EQ(fb_open(1), 0u) << "the child may open a picture of its own";
+    EXPECT_EQ(fake().starts.size(), 2u);
 }
 
 TEST_F(Lifecycle, SecondOpenChangesNothing)

@@ -35,7 +35,7 @@ uint32_t search_in(const fs::path &cwd, const std::string &path_var, std::string
     fs::current_path(cwd);
     setenv("PATH", path_var.c_str(), 1);
     char buffer[260] = "untouched";
-    uint32_t rc = plat_search_path("Tevlar.Exe", buffer, sizeof buffer);
+    uint32_t rc = fb_plat_search_path("Tevlar.Exe", buffer, sizeof buffer);
     fs::current_path(saved_cwd);
     setenv("PATH", saved_path.c_str(), 1);
     *found = buffer;
@@ -81,6 +81,83 @@ TEST(PathSearch, CurrentFolderFirstThenPathInOrder)
     }
 }
 
+TEST(PathSearch, CandidatesAnotherUserCouldHavePlantedArePassedOver)
+{
+    TempDir t;
+    const fs::path root = fs::canonical(t.path());
+    make_file(root / "good/Tevlar.Exe", true);
+    make_file(root / "target/Tevlar.Exe", true);
+    const bool can_chown = geteuid() == 0;
+    struct Case {
+        const char *name;
+        bool needs_chown;
+        void (*plant)(const fs::path &dir, const fs::path &root);
+    } cases[] = {
+        {"writable by others", false,
+         [](const fs::path &d, const fs::path &) {
+             make_file(d / "Tevlar.Exe", true);
+             chmod((d / "Tevlar.Exe").c_str(), 0777);
+         }},
+        {"another user's file", true,
+         [](const fs::path &d, const fs::path &) {
+             make_file(d / "Tevlar.Exe", true);
+             EXPECT_EQ(chown((d / "Tevlar.Exe").c_str(), 65534, 65534), 0);
+         }},
+        {"another user's link to a good file", true,
+         [](const fs::path &d, const fs::path &r) {
+             fs::create_directories(d);
+             fs::create_symlink(r / "target/Tevlar.Exe", d / "Tevlar.Exe");
+             EXPECT_EQ(lchown((d / "Tevlar.Exe").c_str(), 65534, 65534), 0);
+         }},
+        {"our link to a file writable by others", false,
+         [](const fs::path &d, const fs::path &) {
+             make_file(d / "open/Tevlar.Exe", true);
+             chmod((d / "open/Tevlar.Exe").c_str(), 0757);
+             fs::create_symlink(d / "open/Tevlar.Exe", d / "Tevlar.Exe");
+         }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_chown && !can_chown) {
+            std::printf("skipped \"%s\": only root can give files to uid 65534\n", c.name);
+            continue;
+        }
+        fs::path planted = root / ("planted" + std::to_string(++n));
+        c.plant(planted, root);
+        std::string found;
+        EXPECT_EQ(search_in(planted, (root / "good").string(), &found), 0u)
+            << "in the current folder";
+        EXPECT_EQ(found, (root / "good/Tevlar.Exe").string());
+        EXPECT_EQ(search_in(root, planted.string() + ":" + (root / "good").string(), &found), 0u)
+            << "on PATH";
+        EXPECT_EQ(found, (root / "good/Tevlar.Exe").string());
+    }
+    std::string found;
+    EXPECT_EQ(search_in(root, (root / "target").string(), &found), 0u)
+        << "the link's target is good";
+}
+
+TEST(PathSearch, RemovedCurrentFolderStillSearchesAbsolutePathEntries)
+{
+    TempDir t;
+    const fs::path root = fs::canonical(t.path());
+    make_file(root / "bin/Tevlar.Exe", true);
+    fs::create_directories(root / "gone");
+    fs::path saved_cwd = fs::current_path();
+    const char *saved = std::getenv("PATH");
+    std::string saved_path = saved ? saved : "";
+    ASSERT_EQ(chdir((root / "gone").c_str()), 0);
+    ASSERT_EQ(rmdir((root / "gone").c_str()), 0);
+    setenv("PATH", ("bin::" + (root / "bin").string()).c_str(), 1);
+    char buffer[260] = "";
+    uint32_t rc = fb_plat_search_path("Tevlar.Exe", buffer, sizeof buffer);
+    fs::current_path(saved_cwd);
+    setenv("PATH", saved_path.c_str(), 1);
+    EXPECT_EQ(rc, 0u);
+    EXPECT_EQ(std::string(buffer), (root / "bin/Tevlar.Exe").string());
+}
+
 TEST(PathSearch, PathTooLongForTheBufferIsSkipped)
 {
     TempDir t;
@@ -97,8 +174,8 @@ TEST(SessionStart, FailureToExecuteIsTheCallsResult)
 {
     TempDir t;
     make_file(t.path() / "plain", false);
-    EXPECT_EQ(plat_start_session((t.path() / "missing").c_str(), "a b", 1), uint32_t{ENOENT});
-    EXPECT_EQ(plat_start_session((t.path() / "plain").c_str(), "a b", 1), uint32_t{EACCES});
+    EXPECT_EQ(fb_plat_start_session((t.path() / "missing").c_str(), "a b", 1), uint32_t{ENOENT});
+    EXPECT_EQ(fb_plat_start_session((t.path() / "plain").c_str(), "a b", 1), uint32_t{EACCES});
 }
 
 TEST(SessionStart, ArgumentsSplitAtBlanksAndTheStartChoiceArrives)
@@ -111,7 +188,7 @@ TEST(SessionStart, ArgumentsSplitAtBlanksAndTheStartChoiceArrives)
     chmod(script.c_str(), 0755);
     for (int fg : {1, 0}) {
         fs::remove(out);
-        ASSERT_EQ(plat_start_session(script.c_str(), "one  two three", fg), 0u);
+        ASSERT_EQ(fb_plat_start_session(script.c_str(), "one  two three", fg), 0u);
         ASSERT_TRUE(eventually([&] { return fs::exists(out); }));
         EXPECT_EQ(read_file(out),
                   std::string("3|one|two|three|") + (fg ? "foreground" : "background") + "|");
@@ -122,7 +199,7 @@ TEST(SharedBlock, PrivateToTheUserAndGoneWhenTheLastHolderLetsGo)
 {
     void *address = nullptr;
     uint32_t name = 0;
-    ASSERT_EQ(plat_shared_alloc(308252, &address, &name), 0u);
+    ASSERT_EQ(fb_plat_shared_alloc(308252, &address, &name), 0u);
     static_cast<unsigned char *>(address)[308251] = 7;
     int id = static_cast<int>(name);
     struct shmid_ds ds;
@@ -135,7 +212,7 @@ TEST(SharedBlock, PrivateToTheUserAndGoneWhenTheLastHolderLetsGo)
     void *second = shmat(id, nullptr, 0); // as the viewer does
     ASSERT_NE(second, reinterpret_cast<void *>(-1));
     EXPECT_EQ(static_cast<unsigned char *>(second)[308251], 7);
-    plat_shared_free(address);
+    fb_plat_shared_free(address);
     EXPECT_EQ(shmctl(id, IPC_STAT, &ds), 0) << "still held by the second view";
     shmdt(second);
     EXPECT_NE(shmctl(id, IPC_STAT, &ds), 0);
@@ -145,7 +222,7 @@ TEST(ProcessInfo, NameAndId)
 {
     uint32_t pid = 0;
     char name[8];
-    ASSERT_EQ(plat_process_info(&pid, name, sizeof name), 0u);
+    ASSERT_EQ(fb_plat_process_info(&pid, name, sizeof name), 0u);
     EXPECT_EQ(pid, static_cast<uint32_t>(getpid()));
     EXPECT_EQ(std::string(name), std::string(program_invocation_name).substr(0, 7));
 }

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <sstream>
 
 using namespace testutil;
@@ -16,8 +20,9 @@ namespace
 {
 
 struct Report {
-    std::vector<std::string> starts; // "title=… problems=… start=…"
-    std::vector<std::string> ends;   // "frame_flag=… palette_flag=…"
+    std::vector<std::string> starts;  // "title=… problems=… start=…"
+    std::vector<std::string> ends;    // "frame_flag=… palette_flag=…"
+    std::vector<std::string> viewers; // "pid=… stderr=…"
 };
 
 Report parse_report(const std::string &text)
@@ -30,6 +35,8 @@ Report parse_report(const std::string &text)
             r.starts.push_back(line.substr(6));
         else if (line.rfind("end ", 0) == 0)
             r.ends.push_back(line.substr(4));
+        else if (line.rfind("viewer ", 0) == 0)
+            r.viewers.push_back(line.substr(7));
     }
     return r;
 }
@@ -143,6 +150,113 @@ TEST_F(Processes, ViewerNeverTakesTheClientsInput)
     Report r = wait_for_viewers(1);
     ASSERT_EQ(r.starts.size(), 1u);
     EXPECT_NE(r.starts[0].find("problems=none"), std::string::npos) << r.starts[0];
+}
+
+TEST_F(Processes, ForkedChildLeavesTheParentsPictureAlone)
+{
+    for (const char *how : {"exit", "term", "exec"}) {
+        SCOPED_TRACE(how);
+        std::filesystem::remove(report);
+        Child c(client({"fork", how}));
+        ASSERT_EQ(c.wait(), 0);
+        EXPECT_EQ(c.output(), "open=0 children=0\n"
+                              "child block=none\n"
+                              "after child frame_flag=0 palette_flag=1 pixel=0\n"
+                              "close=0\n");
+        Report r = wait_for_viewers(1);
+        ASSERT_EQ(r.ends.size(), 1u);
+        EXPECT_EQ(r.ends[0], "frame_flag=2 palette_flag=1") << "the parent's close, not the child";
+    }
+}
+
+// A terminal of our own, for a client whose standard error is one.
+struct Pty {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    int slave = -1;
+    Pty()
+    {
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    }
+    ~Pty()
+    {
+        for (int fd : {slave, master})
+            if (fd >= 0)
+                close(fd);
+    }
+};
+
+TEST_F(Processes, ViewerKeepsStandardErrorOnlyWhenItIsATerminal)
+{
+    Pty tty;
+    ASSERT_GE(tty.slave, 0);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    int file = open((work.path() / "errors.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+    struct Case {
+        const char *name;
+        int fd;
+        const char *seen;
+    } cases[] = {
+        {"pipe", pipe_fds[1], "null"}, {"file", file, "null"}, {"terminal", tty.slave, "tty"}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        std::filesystem::remove(report);
+        Launch l = client({"close"});
+        l.stderr_fd = k.fd;
+        ASSERT_EQ(run(l), 0);
+        Report r = wait_for_viewers(1);
+        ASSERT_EQ(r.viewers.size(), 1u);
+        EXPECT_NE(r.viewers[0].find(std::string("stderr=") + k.seen), std::string::npos)
+            << r.viewers[0];
+    }
+    for (int fd : {pipe_fds[0], pipe_fds[1], file})
+        close(fd);
+}
+
+TEST_F(Processes, PipelineOfTheClientsMessagesEndsWithTheClient)
+{
+    // As `client 2>&1 | cat`, with a viewer that stays open as a window does.
+    Launch l = client({"close"});
+    l.merge_stderr = true;
+    l.env["FB_TEST_LINGER"] = "1";
+    Child c(l);
+    bool ended = c.output_ends();
+    Report r = parse_report(read_file(report));
+    ASSERT_EQ(r.viewers.size(), 1u);
+    pid_t viewer = std::stoi(r.viewers[0].substr(4));
+    EXPECT_TRUE(ended) << "the viewer holds the pipe";
+    EXPECT_EQ(kill(viewer, 0), 0) << "the viewer is still open";
+    kill(viewer, SIGKILL);
+    EXPECT_EQ(c.wait(), 0);
+    EXPECT_EQ(c.output(), "open=0 children=0\nclose=0\n");
+}
+
+TEST_F(Processes, PlantedViewerInTheCurrentFolderIsPassedOver)
+{
+    // Would run with our rights and say so in the report.
+    std::filesystem::path planted = work.path() / "Tevlar.Exe";
+    std::ofstream(planted) << "#!/bin/sh\necho 'start title=planted' >> \"$FB_TEST_REPORT\"\n";
+    struct Case {
+        const char *name;
+        mode_t mode;
+        uid_t owner; // 0: ours
+    } cases[] = {{"writable by others", 0777, 0}, {"another user's", 0755, 65534}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        chmod(planted.c_str(), k.mode);
+        if (k.owner && chown(planted.c_str(), k.owner, static_cast<gid_t>(-1)) != 0) {
+            std::printf("skipped \"%s\": cannot give a file to uid %u here\n", k.name, k.owner);
+            continue;
+        }
+        std::filesystem::remove(report);
+        ASSERT_EQ(run(client({"close"})), 0);
+        Report r = wait_for_viewers(1);
+        ASSERT_EQ(r.starts.size(), 1u);
+        EXPECT_EQ(r.starts[0].substr(0, r.starts[0].find(' ')),
+                  std::string("title=") + TEST_CLIENT_PATH + ":0")
+            << "the viewer on PATH, not the planted one";
+    }
 }
 
 TEST_F(Processes, WithoutAViewerTheTestPatternEndsQuietly)

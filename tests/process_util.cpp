@@ -78,6 +78,7 @@ Child::Child(const Launch &launch)
     std::vector<char *> envp = pointers(env);
     std::string cwd = launch.cwd.string();
     bool merge = launch.merge_stderr;
+    int err_fd = launch.stderr_fd;
     pid_ = fork();
     if (pid_ < 0)
         throw std::runtime_error("fork failed");
@@ -86,6 +87,8 @@ Child::Child(const Launch &launch)
         dup2(out[1], 1);
         if (merge)
             dup2(out[1], 2);
+        else if (err_fd >= 0)
+            dup2(err_fd, 2);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(126);
         execve(argv[0], argv.data(), envp.data());
@@ -142,6 +145,24 @@ std::string Child::read_line(std::chrono::milliseconds limit)
         if (n <= 0)
             return "";
         output_.append(buf, static_cast<size_t>(n));
+    }
+}
+
+bool Child::output_ends(std::chrono::milliseconds limit)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        struct pollfd p = {out_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buf[256];
+        ssize_t n = read(out_, buf, sizeof buf);
+        if (n == 0)
+            return true;
+        if (n > 0)
+            output_.append(buf, static_cast<size_t>(n));
     }
 }
 

@@ -38,6 +38,7 @@ struct Launch {
     std::map<std::string, std::string> env; // set on top of ours
     std::vector<std::string> unset;         // removed from ours
     bool merge_stderr = false;              // standard error into the output too
+    int stderr_fd = -1;                     // else standard error onto this one of ours
 };
 
 // A running child whose standard input and output are pipes of ours.
@@ -58,6 +59,9 @@ class Child
     // The next line of output, without its newline; "" at end of output or
     // when none comes within the limit.
     std::string read_line(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Whether the output reaches its end (every writer has closed it)
+    // within the limit; what comes before is kept for output().
+    bool output_ends(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits for the child to end; the raw wait status.
     int wait();
     // Everything the child wrote to standard output (after wait()).

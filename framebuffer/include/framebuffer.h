@@ -11,8 +11,14 @@
  * picture is stated with each one. Drawing while no surface is open does
  * nothing.
  *
- * Usable from C and C++. The library is single-threaded: call it from one
- * thread only.
+ * Usable from C (C89 on) and C++ (C++98 on). The library is single-threaded:
+ * call it from one thread only.
+ *
+ * fork(): the picture belongs to the process that opened it. A child made
+ * by fork() inherits no open surface: fb_block() is NULL there, drawing
+ * does nothing, and the child's exit, exec or death by a signal leaves the
+ * parent's picture and viewer alone. The child may open a picture of its
+ * own.
  */
 #ifndef FRAMEBUFFER_H
 #define FRAMEBUFFER_H
@@ -22,6 +28,12 @@
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the frame block layout is little-endian"
+#endif
+
+#if defined(__GNUC__) && __GNUC__ >= 4
+#define FB_API __attribute__((visibility("default")))
+#else
+#define FB_API
 #endif
 
 #ifdef __cplusplus
@@ -69,10 +81,17 @@ typedef struct FrameBlock {
     uint32_t palette_flag;               /* FB_FLAG_*: palette hand-shake */
 } FrameBlock;
 
-#ifdef __cplusplus
+/* Layout checks at compile time, in whatever form the dialect has. */
+#if defined(__cplusplus) && __cplusplus >= 201103L
 #define FB_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
-#else
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define FB_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#else
+/* An array of negative size fails to compile; one typedef name per line. */
+#define FB_CONCAT_(a, b) a##b
+#define FB_CONCAT(a, b) FB_CONCAT_(a, b)
+#define FB_STATIC_ASSERT(cond, msg)                                                                \
+    typedef char FB_CONCAT(fb_layout_check_, __LINE__)[(cond) ? 1 : -1]
 #endif
 FB_STATIC_ASSERT(sizeof(PaletteEntry) == 4, "PaletteEntry is 4 bytes");
 FB_STATIC_ASSERT(offsetof(FrameBlock, block_size) == 0, "block_size at 0");
@@ -86,6 +105,8 @@ FB_STATIC_ASSERT(offsetof(FrameBlock, frame_flag) == 308244, "frame_flag at 3082
 FB_STATIC_ASSERT(offsetof(FrameBlock, palette_flag) == 308248, "palette_flag at 308248");
 FB_STATIC_ASSERT(sizeof(FrameBlock) == FB_BLOCK_SIZE, "FrameBlock is FB_BLOCK_SIZE bytes");
 #undef FB_STATIC_ASSERT
+#undef FB_CONCAT
+#undef FB_CONCAT_
 
 /* Opens the picture: a white block, an inverted grey palette (index 0
  * white, 255 black), drawing colour 255. Then starts the viewer "Tevlar.Exe",
@@ -97,47 +118,47 @@ FB_STATIC_ASSERT(sizeof(FrameBlock) == FB_BLOCK_SIZE, "FrameBlock is FB_BLOCK_SI
  * after a later failure: drawing works without a viewer and fb_close
  * releases it. If the process ends while open, the block is released and
  * the viewer told, also on the usual fatal signals. */
-uint32_t fb_open(int foreground);
+FB_API uint32_t fb_open(int foreground);
 
 /* Tells the viewer the client is gone and releases the block. Returns 0, or
  * the errno value of withdrawing the exit-time release (ENOENT when no
  * open got as far as arranging it); a second close returns 0 and does
  * nothing. The surface may be opened again. */
-uint32_t fb_close(void);
+FB_API uint32_t fb_close(void);
 
 /* The block of the open surface, for reading the picture back; NULL when no
  * surface is open. */
-FrameBlock *fb_block(void);
+FB_API FrameBlock *fb_block(void);
 
 /* Sets the drawing colour to the low 8 bits of color. Raises no flag. */
-void fb_set_color(int color);
+FB_API void fb_set_color(int color);
 
 /* Sets palette entry index to the low 8 bits of red, green and blue and
  * raises palette_flag. An index at or beyond palette_count is ignored. */
-void fb_set_palette(uint32_t index, int red, int green, int blue);
+FB_API void fb_set_palette(uint32_t index, int red, int green, int blue);
 
 /* Draws a line from (x1, y1) to (x2, y2), both end points included.
  * Coordinates off the picture are moved onto its last column or row, not
  * cut. A sloped line writes its second end point twice (in XOR mode it
  * keeps its old value). */
-void fb_line(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
+FB_API void fb_line(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
 
 /* Draws the outline of the rectangle with corners (x1, y1) and (x2, y2) in
  * any order. An edge whose row or column lies off the picture is left out;
  * the others are clamped to it. Drawn corners are written twice. */
-void fb_rect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
+FB_API void fb_rect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
 
 /* Fills every pixel on the picture between (x1, y1) and (x2, y2) inclusive,
  * corners in any order, each once. Rows off the picture are left out;
  * columns beyond the last are clamped to it. */
-void fb_box(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
+FB_API void fb_box(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
 
 /* Draws the outline of a circle of radius r around (cx, cy). Points off the
  * picture are left out; nothing wraps round. The four axis points are
  * written twice, as are the diagonal points where the octant ends on one;
  * radius 0 writes the centre eight times, a negative radius draws one set
  * of eight points. */
-void fb_circle(int32_t cx, int32_t cy, int32_t r);
+FB_API void fb_circle(int32_t cx, int32_t cy, int32_t r);
 
 #ifdef __cplusplus
 }

@@ -5,10 +5,13 @@
 //   term        open, then die by SIGTERM without closing
 //   cycles N    N times open and close
 //   hold        open, then wait for a line on standard input and exit
+//   fork HOW    open, fork a child that draws and then ends by HOW (exit,
+//               term or exec), then draw, report the flags and close
 #include "framebuffer.h"
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,6 +57,40 @@ void open_and_report()
     std::fflush(stdout);
 }
 
+[[noreturn]] void child_ends(const char *how)
+{
+    std::printf("child block=%s\n", fb_block() ? "open" : "none");
+    std::fflush(stdout);
+    fb_set_color(1);
+    fb_box(0, 0, 9, 9); // nothing to draw into
+    if (std::strcmp(how, "term") == 0)
+        raise(SIGTERM);
+    if (std::strcmp(how, "exec") == 0)
+        execl("/bin/true", "true", static_cast<char *>(nullptr));
+    std::exit(0);
+}
+
+// The parent's block after its child has ended: the child must have left
+// the flags and pixels alone.
+int fork_and_draw(const char *how)
+{
+    pid_t child = fork();
+    if (child < 0)
+        return 1;
+    if (child == 0)
+        child_ends(how);
+    int status = 0;
+    waitpid(child, &status, 0);
+    FrameBlock *block = fb_block();
+    if (!block)
+        return 1;
+    std::printf("after child frame_flag=%u palette_flag=%u pixel=%u\n", block->frame_flag,
+                block->palette_flag, block->pixels[5][5]);
+    fb_line(0, 0, 639, 0);
+    std::printf("close=%u\n", fb_close());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,6 +115,8 @@ int main(int argc, char **argv)
         raise(SIGTERM);
     } else if (std::strcmp(how, "hold") == 0) {
         std::getchar();
+    } else if (std::strcmp(how, "fork") == 0 && argc > 2) {
+        return fork_and_draw(argv[2]);
     }
     return 0;
 }

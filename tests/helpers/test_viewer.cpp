@@ -2,8 +2,10 @@
 // the client hands it, acknowledges, waits for the client to go and appends
 // what it found to the file named by FB_TEST_REPORT:
 //   start title=T problems=P start=S
+//   viewer pid=N stderr=null|tty|other
 //   end frame_flag=F palette_flag=G
-// P lists every check that failed, or "none".
+// P lists every check that failed, or "none". With FB_TEST_LINGER set it
+// stays on for 20 s after the client has gone, as a window would.
 #include "framebuffer.h"
 
 #include <dirent.h>
@@ -136,6 +138,11 @@ int main(int argc, char **argv)
     std::fprintf(report, "start title=%s problems=%s start=%s\n", argv[1],
                  g_problems.empty() ? "none" : g_problems.c_str(), start ? start : "?");
 
+    std::fprintf(report, "viewer pid=%d stderr=%s\n", static_cast<int>(getpid()),
+                 is_devnull(2) ? "null"
+                 : isatty(2)   ? "tty"
+                               : "other");
+
     std::atomic_ref<uint32_t> frame_flag(block->frame_flag);
     uint32_t expected = FB_FLAG_CHANGED;
     frame_flag.compare_exchange_strong(expected, FB_FLAG_SEEN);
@@ -150,5 +157,7 @@ int main(int argc, char **argv)
     std::fprintf(report, "end frame_flag=%u palette_flag=%u\n", frame_flag.load(),
                  std::atomic_ref<uint32_t>(block->palette_flag).load());
     shmdt(address);
+    if (std::getenv("FB_TEST_LINGER"))
+        std::this_thread::sleep_for(seconds(20));
     return 0;
 }

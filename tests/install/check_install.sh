@@ -12,7 +12,8 @@ trap 'rm -rf "$tmp"' EXIT
 
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 export PKG_CONFIG_PATH=$tmp/prefix/lib/pkgconfig
-installed=(include/framebuffer.h lib/libframebuffer.a lib/pkgconfig/framebuffer.pc
+installed=(include/framebuffer.h lib/libframebuffer.a lib/libframebuffer.so.1 lib/libframebuffer.so
+  lib/pkgconfig/framebuffer.pc
   lib/cmake/framebuffer/framebufferConfig.cmake bin/testpattern)
 [ -e "$build/viewer/Tevlar.Exe" ] && installed+=(bin/Tevlar.Exe)
 for f in "${installed[@]}"; do
@@ -26,11 +27,22 @@ gcc -std=c11 -Wall -Wextra -Werror "${extra[@]}" "$here/consumer.c" -o c_consume
   $(pkg-config --cflags --libs framebuffer)
 g++ -std=c++20 -Wall -Wextra -Werror "${extra[@]}" "$here/consumer.cpp" -o cxx_consumer \
   $(pkg-config --cflags --libs framebuffer)
+# The archive alone, as a user who links statically gets it.
+gcc -std=c11 -Wall -Wextra -Werror "${extra[@]}" "$here/consumer.c" -o c_static_consumer \
+  $(pkg-config --cflags framebuffer) -Wl,-Bstatic $(pkg-config --static --libs framebuffer) \
+  -Wl,-Bdynamic
+if readelf -d c_static_consumer | grep -q 'NEEDED.*libframebuffer'; then
+  echo "c_static_consumer needs the shared library"; exit 1
+fi
+readelf -d c_consumer | grep -q 'NEEDED.*\[libframebuffer\.so\.1\]' ||
+  { echo "c_consumer does not use libframebuffer.so.1"; exit 1; }
 cmake -S "$here/cmake_consumer" -B cmake_build -DCMAKE_PREFIX_PATH="$tmp/prefix" \
   -DCMAKE_CXX_FLAGS="${extra[*]:-}" -DCMAKE_EXE_LINKER_FLAGS="${extra[*]:-}" >/dev/null
 cmake --build cmake_build >/dev/null
-for p in ./c_consumer ./cxx_consumer ./cmake_build/consumer; do
+export LD_LIBRARY_PATH=$tmp/prefix/lib
+for p in ./c_consumer ./cxx_consumer ./c_static_consumer ./cmake_build/consumer \
+  ./cmake_build/static_consumer; do
   out=$("$p")
   [ "$out" = drew ] || { echo "$p printed: $out"; exit 1; }
 done
-echo "install: C and C++ programs built through pkg-config and CMake"
+echo "install: C and C++ programs built through pkg-config and CMake, shared and static"
