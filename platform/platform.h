@@ -65,6 +65,24 @@ uint32_t fb_plat_search_path(const char *file, char *found, size_t found_size);
 // returned as the call's error code.
 uint32_t fb_plat_start_session(const char *program, const char *arguments, int foreground);
 
+// Writing a file whole, so that no reader ever sees part of it: a new file
+// is made beside `path` (in the same folder, so that the rename is atomic)
+// under a name no other file has, with the permissions a new file of the
+// user gets; its descriptor (close-on-exec) goes to *fd and its name to
+// `temp`. Then fb_plat_file_write, and fb_plat_file_commit or
+// fb_plat_file_discard.
+uint32_t fb_plat_file_begin(const char *path, int *fd, char *temp, size_t temp_size);
+
+// Writes all `size` bytes, through interruptions and short writes.
+uint32_t fb_plat_file_write(int fd, const void *data, size_t size);
+
+// Puts the file on the disk, closes it and renames it to `path`, replacing
+// what was there. On failure the temporary file is removed.
+uint32_t fb_plat_file_commit(int fd, const char *temp, const char *path);
+
+// Closes and removes a file that fb_plat_file_begin made.
+void fb_plat_file_discard(int fd, const char *temp);
+
 // Pauses the calling thread for `ms` milliseconds.
 void fb_plat_sleep_ms(uint32_t ms);
 

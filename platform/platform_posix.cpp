@@ -408,6 +408,67 @@ uint32_t fb_plat_start_session(const char *program, const char *arguments, int f
     return err;
 }
 
+// ---- files written whole -------------------------------------------------
+
+uint32_t fb_plat_file_begin(const char *path, int *fd, char *temp, size_t temp_size)
+{
+    const char *slash = strrchr(path, '/');
+    int folder_len = slash ? static_cast<int>(slash - path + 1) : 0;
+    const char *name = slash ? slash + 1 : path;
+    int n = snprintf(temp, temp_size, "%.*s.%s.XXXXXX", folder_len, path, name);
+    if (n < 0 || static_cast<size_t>(n) >= temp_size)
+        return ENAMETOOLONG;
+    int made = mkostemp(temp, O_CLOEXEC);
+    if (made < 0)
+        return static_cast<uint32_t>(errno);
+    // mkostemp makes the file 0600; a saved file is as any other of the
+    // user's.
+    mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(made, 0666 & ~mask) < 0) {
+        int err = errno;
+        fb_plat_file_discard(made, temp);
+        return static_cast<uint32_t>(err);
+    }
+    *fd = made;
+    return 0;
+}
+
+uint32_t fb_plat_file_write(int fd, const void *data, size_t size)
+{
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return static_cast<uint32_t>(errno);
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+uint32_t fb_plat_file_commit(int fd, const char *temp, const char *path)
+{
+    int err = 0;
+    if (fsync(fd) < 0)
+        err = errno;
+    if (close(fd) < 0 && err == 0 && errno != EINTR)
+        err = errno;
+    if (err == 0 && rename(temp, path) < 0)
+        err = errno;
+    if (err != 0)
+        unlink(temp);
+    return static_cast<uint32_t>(err);
+}
+
+void fb_plat_file_discard(int fd, const char *temp)
+{
+    close(fd);
+    unlink(temp);
+}
+
 // ---- sleep ---------------------------------------------------------------
 
 void fb_plat_sleep_ms(uint32_t ms)

@@ -98,6 +98,26 @@ uint32_t fb_plat_start_session(const char *program, const char *arguments, int f
     return 0;
 }
 
+// Files are the real platform's business; the lifecycle writes none.
+uint32_t fb_plat_file_begin(const char *, int *, char *, size_t)
+{
+    return ENOSYS;
+}
+
+uint32_t fb_plat_file_write(int, const void *, size_t)
+{
+    return ENOSYS;
+}
+
+uint32_t fb_plat_file_commit(int, const char *, const char *)
+{
+    return ENOSYS;
+}
+
+void fb_plat_file_discard(int, const char *)
+{
+}
+
 void fb_plat_sleep_ms(uint32_t)
 {
     ++g_fake.sleeps;

@@ -1,4 +1,4 @@
-// png_reader.h - reading PNG files back in tests, as RGB.
+// png_reader.h - reading PNG files back in tests: as RGB, or as stored.
 #ifndef TESTS_PNG_READER_H
 #define TESTS_PNG_READER_H
 
@@ -27,6 +27,16 @@ struct RgbImage {
 
 // An empty image (width 0) when the file cannot be read.
 RgbImage read_png(const std::filesystem::path &path);
+
+// A palette image as stored: its indices and its palette, unconverted.
+struct IndexedImage {
+    int width = 0, height = 0, bit_depth = 0, color_type = -1;
+    std::vector<uint8_t> indices; // width * height, when 8-bit palette
+    std::vector<Rgb> palette;
+};
+
+// color_type -1 when the file cannot be read.
+IndexedImage read_indexed_png(const std::filesystem::path &path);
 
 std::string describe(const Rgb &c);
 

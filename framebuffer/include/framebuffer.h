@@ -160,6 +160,25 @@ FB_API void fb_box(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
  * of eight points. */
 FB_API void fb_circle(int32_t cx, int32_t cy, int32_t r);
 
+/* Copies a width x height rectangle of palette indices, rows stride bytes
+ * apart, to the picture with its top-left corner at (x, y), combining each
+ * with the pixel there by the draw mode, as drawing does. What lies off
+ * the picture is cut, not clamped. The source may be part of the picture
+ * itself: it is read whole before anything is written. Raises frame_flag
+ * once. A width or height of 0, or NULL pixels, does nothing. */
+FB_API void fb_put_pixels(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                          const uint8_t *pixels, size_t stride);
+
+/* Writes the picture as it is now to the file path: an 8-bit palette PNG
+ * whose pixel values are the picture's palette indices and whose 256
+ * colours are its palette. The file appears whole when the call returns,
+ * replacing any file of that name, and never in part: it is written under
+ * a temporary name in the same folder and renamed. Needs no viewer.
+ * Returns 0 or the errno value of what failed (ENOENT, EACCES, ENOSPC,
+ * ...): EBADF when no picture is open, EINVAL for a NULL path; then
+ * nothing is written. */
+FB_API uint32_t fb_save_png(const char *path);
+
 #ifdef __cplusplus
 }
 #endif
