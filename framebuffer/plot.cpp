@@ -9,6 +9,13 @@ extern "C" void fb_set_color(int color)
         shared_store(block->current_color, static_cast<uint8_t>(color));
 }
 
+extern "C" void fb_set_mode(int mode)
+{
+    FrameBlock *block = fb_block();
+    if (block && mode >= FB_MODE_SET && mode <= FB_MODE_AND)
+        shared_store(block->draw_mode, static_cast<uint8_t>(mode));
+}
+
 extern "C" void fb_set_palette(uint32_t index, int red, int green, int blue)
 {
     FrameBlock *block = fb_block();

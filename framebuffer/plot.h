@@ -11,6 +11,7 @@
 
 #include "framebuffer.h"
 #include "shared_access.h"
+#include "surface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -133,9 +134,11 @@ void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b);
 void fb_rows(FrameBlock *block, uint32_t first, uint32_t count);
 
 // Tells the viewer the pixels changed; the last store of every operation.
+// Inside a frame the viewer is told once, by fb_frame_end.
 inline void fb_raise_frame_flag(FrameBlock *block)
 {
-    flag_store(block->frame_flag, FB_FLAG_CHANGED);
+    if (!fb_state.frame_open)
+        flag_store(block->frame_flag, FB_FLAG_CHANGED);
 }
 
 #endif

@@ -60,6 +60,7 @@ void forget_surface_in_child()
         fb_plat_shared_free(fb_state.block);
     fb_state.block = nullptr;
     fb_state.closed = 0;
+    fb_state.frame_open = 0;
 }
 
 } // namespace
@@ -105,6 +106,7 @@ extern "C" uint32_t fb_close(void)
     if (fb_state.closed)
         return 0;
     if (fb_state.block) {
+        fb_end_open_frame(fb_state.block); // what the program drew, shown
         flag_store(fb_state.block->frame_flag, FB_FLAG_GONE);
         flag_store(fb_state.block->palette_flag, FB_FLAG_CHANGED);
         fb_plat_shared_free(fb_state.block);

@@ -6,10 +6,21 @@
 
 #include <cstdint>
 
+// fb_frame_wait's steady clock: tick k falls at origin_ns + k / per_second
+// seconds. The origin moves on by whole seconds, so k stays below
+// per_second and nothing overflows however long the program runs.
+struct FbPacer {
+    uint64_t origin_ns;
+    uint32_t ticks;
+    uint32_t per_second; // 0: not started
+};
+
 struct LibraryState {
     FrameBlock *block;   // the open block; null when none is open
     uint32_t closed;     // 1 once fb_close or the exit-time release has run
     uint32_t open_count; // viewer titles handed out so far
+    uint32_t frame_open; // 1 between fb_frame_begin and fb_frame_end
+    FbPacer pacer;
 };
 
 extern LibraryState fb_state;
@@ -25,5 +36,14 @@ inline constexpr size_t FB_PATH_SIZE = 260;
 inline constexpr size_t FB_ARGS_SIZE = 4096;
 
 extern "C" void fb_exit_handler(uint32_t code);
+
+// Ends a frame that fb_frame_begin opened: the sequence even again, then
+// frame_flag raised. Nothing when no frame is open.
+void fb_end_open_frame(FrameBlock *block);
+
+// The time at which a call of fb_frame_wait made at now_ns wakes: the next
+// tick after now_ns, skipping those already past; now_ns itself when
+// per_second is 0. Advances the pacer.
+uint64_t fb_pace_next(FbPacer *pacer, uint64_t now_ns, uint32_t per_second);
 
 #endif

@@ -83,6 +83,13 @@ uint32_t fb_plat_file_commit(int fd, const char *temp, const char *path);
 // Closes and removes a file that fb_plat_file_begin made.
 void fb_plat_file_discard(int fd, const char *temp);
 
+// The monotonic clock, in nanoseconds from an arbitrary start.
+uint64_t fb_plat_monotonic_ns(void);
+
+// Sleeps until the monotonic clock reads `ns` (at once if it is past),
+// through interruptions.
+void fb_plat_sleep_until_ns(uint64_t ns);
+
 // Pauses the calling thread for `ms` milliseconds.
 void fb_plat_sleep_ms(uint32_t ms);
 

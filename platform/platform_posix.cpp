@@ -478,3 +478,18 @@ void fb_plat_sleep_ms(uint32_t ms)
     while (nanosleep(&left, &left) < 0 && errno == EINTR) {
     }
 }
+
+uint64_t fb_plat_monotonic_ns(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+void fb_plat_sleep_until_ns(uint64_t ns)
+{
+    struct timespec until = {static_cast<time_t>(ns / 1000000000u),
+                             static_cast<long>(ns % 1000000000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}

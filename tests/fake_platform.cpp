@@ -118,6 +118,15 @@ void fb_plat_file_discard(int, const char *)
 {
 }
 
+uint64_t fb_plat_monotonic_ns(void)
+{
+    return 0;
+}
+
+void fb_plat_sleep_until_ns(uint64_t)
+{
+}
+
 void fb_plat_sleep_ms(uint32_t)
 {
     ++g_fake.sleeps;

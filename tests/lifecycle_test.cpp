@@ -41,8 +41,9 @@ TEST_F(Lifecycle, OpeningContents)
     EXPECT_EQ(b->block_size, 308252u);
     EXPECT_EQ(b->draw_mode, 0);
     EXPECT_EQ(b->current_color, 255);
-    for (uint8_t r : b->reserved)
-        EXPECT_EQ(r, 0);
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(b);
+    for (int i = 6; i < 16; ++i)
+        EXPECT_EQ(bytes[i], 0) << "byte " << i;
     EXPECT_EQ(b->palette_count, 256u);
     for (int i = 0; i < FB_PALETTE_SIZE; ++i) {
         const PaletteEntry &e = b->palette[i];
@@ -157,6 +158,20 @@ TEST_F(Lifecycle, ForkedChildInheritsNoSurface)
     EXPECT_EQ(b->palette_flag, uint32_t{FB_FLAG_CHANGED});
     EXPECT_EQ(fb_open(1), 0u) << "the child may open a picture of its own";
     EXPECT_EQ(fake().starts.size(), 2u);
+}
+
+TEST_F(Lifecycle, CloseInsideAFrameEndsItSoTheLastDrawingIsShown)
+{
+    ASSERT_EQ(fb_open(1), 0u);
+    FrameBlock *b = fb_block();
+    fb_frame_begin();
+    fb_box(0, 0, 9, 9);
+    EXPECT_EQ(fb_close(), 0u);
+    EXPECT_EQ(b->frame_sequence, 2u) << "even: the frame is whole";
+    EXPECT_EQ(b->frame_flag, uint32_t{FB_FLAG_GONE});
+    ASSERT_EQ(fb_open(1), 0u);
+    fb_box(0, 0, 9, 9);
+    EXPECT_EQ(fb_block()->frame_flag, uint32_t{FB_FLAG_CHANGED}) << "no frame left open";
 }
 
 TEST_F(Lifecycle, SecondOpenChangesNothing)

@@ -73,7 +73,10 @@ typedef struct FrameBlock {
     uint32_t block_size;   /* FB_BLOCK_SIZE */
     uint8_t draw_mode;     /* FB_MODE_*; others sharing the block may change it */
     uint8_t current_color; /* palette index every drawing operation uses */
-    uint8_t reserved[10];
+    uint8_t reserved[2];
+    uint32_t frame_sequence; /* odd while a frame is drawn (fb_frame_begin to
+                                fb_frame_end), even after; 0 if never used */
+    uint8_t reserved_end[4];
     uint32_t palette_count; /* number of valid palette entries */
     PaletteEntry palette[FB_PALETTE_SIZE];
     uint8_t pixels[FB_HEIGHT][FB_WIDTH]; /* palette indices, row 0 first */
@@ -98,6 +101,8 @@ FB_STATIC_ASSERT(offsetof(FrameBlock, block_size) == 0, "block_size at 0");
 FB_STATIC_ASSERT(offsetof(FrameBlock, draw_mode) == 4, "draw_mode at 4");
 FB_STATIC_ASSERT(offsetof(FrameBlock, current_color) == 5, "current_color at 5");
 FB_STATIC_ASSERT(offsetof(FrameBlock, reserved) == 6, "reserved at 6");
+FB_STATIC_ASSERT(offsetof(FrameBlock, frame_sequence) == 8, "frame_sequence at 8");
+FB_STATIC_ASSERT(offsetof(FrameBlock, reserved_end) == 12, "reserved_end at 12");
 FB_STATIC_ASSERT(offsetof(FrameBlock, palette_count) == 16, "palette_count at 16");
 FB_STATIC_ASSERT(offsetof(FrameBlock, palette) == 20, "palette at 20");
 FB_STATIC_ASSERT(offsetof(FrameBlock, pixels) == 1044, "pixels at 1044");
@@ -133,6 +138,10 @@ FB_API FrameBlock *fb_block(void);
 /* Sets the drawing colour to the low 8 bits of color. Raises no flag. */
 FB_API void fb_set_color(int color);
 
+/* Sets the draw mode of later drawing to mode, one of FB_MODE_*; any other
+ * value leaves it unchanged. Raises no flag. */
+FB_API void fb_set_mode(int mode);
+
 /* Sets palette entry index to the low 8 bits of red, green and blue and
  * raises palette_flag. An index at or beyond palette_count is ignored. */
 FB_API void fb_set_palette(uint32_t index, int red, int green, int blue);
@@ -160,12 +169,31 @@ FB_API void fb_box(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
  * of eight points. */
 FB_API void fb_circle(int32_t cx, int32_t cy, int32_t r);
 
+/* Whole frames, for animation. Between fb_frame_begin and fb_frame_end no
+ * drawing raises frame_flag, and the viewer keeps showing the last whole
+ * picture; fb_frame_end raises it once, and the viewer shows everything
+ * drawn since fb_frame_begin at once (palette changes too). A frame held
+ * open for long (about a quarter of a second) is shown as it is, and the
+ * viewer says so. A second fb_frame_begin inside a frame, or fb_frame_end
+ * outside one, does nothing; fb_close ends an open frame. */
+FB_API void fb_frame_begin(void);
+FB_API void fb_frame_end(void);
+
+/* Sleeps until the next tick of a steady clock that ticks per_second times
+ * a second, started by the first call (or a call with another rate): a loop
+ * of drawing and fb_frame_wait(50) makes 50 turns a second without drift
+ * as long as each turn's work fits in a tick. A caller that is late skips
+ * the ticks it missed and sleeps to the next one. per_second 0 returns at
+ * once. Needs no open picture. */
+FB_API void fb_frame_wait(uint32_t per_second);
+
 /* Copies a width x height rectangle of palette indices, rows stride bytes
  * apart, to the picture with its top-left corner at (x, y), combining each
  * with the pixel there by the draw mode, as drawing does. What lies off
  * the picture is cut, not clamped. The source may be part of the picture
  * itself: it is read whole before anything is written. Raises frame_flag
- * once. A width or height of 0, or NULL pixels, does nothing. */
+ * once (inside a frame, fb_frame_end does). A width or height of 0, or NULL pixels, does nothing.
+ */
 FB_API void fb_put_pixels(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                           const uint8_t *pixels, size_t stride);
 

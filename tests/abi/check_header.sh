@@ -10,7 +10,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 mkdir "$tmp/broken"
-sed 's/uint8_t reserved\[10\];/uint8_t reserved[11];/' "$tmp/prefix/include/framebuffer.h" \
+sed 's/uint8_t reserved\[2\];/uint8_t reserved[3];/' "$tmp/prefix/include/framebuffer.h" \
   >"$tmp/broken/framebuffer.h"
 cmp -s "$tmp/prefix/include/framebuffer.h" "$tmp/broken/framebuffer.h" && {
   echo "could not break the layout"; exit 1; }

@@ -154,9 +154,10 @@ int main(int argc, char **argv)
     while (attach_count(static_cast<int>(id)) > 1 && client_alive(static_cast<pid_t>(pid)) &&
            steady_clock::now() < deadline)
         std::this_thread::sleep_for(milliseconds(2));
-    std::fprintf(report, "end frame_flag=%u palette_flag=%u\n", frame_flag.load(),
-                 std::atomic_ref<uint32_t>(block->palette_flag).load());
-    shmdt(address);
+    uint32_t final_frame = frame_flag.load();
+    uint32_t final_palette = std::atomic_ref<uint32_t>(block->palette_flag).load();
+    shmdt(address); // before the report, which tells the test that we are done with it
+    std::fprintf(report, "end frame_flag=%u palette_flag=%u\n", final_frame, final_palette);
     if (std::getenv("FB_TEST_LINGER"))
         std::this_thread::sleep_for(seconds(20));
     return 0;
