@@ -1,6 +1,7 @@
 // frame_bench - what whole frames and their pacing cost: fb_frame_begin and
 // fb_frame_end around a full-screen box against the box alone, and how far
 // fb_frame_wait's wake-ups fall from their ticks.
+#include "bench_surface.h"
 #include "framebuffer.h"
 #include "ratio_report.h"
 
@@ -14,18 +15,7 @@
 namespace
 {
 
-FrameBlock *surface()
-{
-    static FrameBlock *block = [] {
-        // No viewer can be found from here: the surface opens without one.
-        if (chdir("/") != 0)
-            std::abort();
-        setenv("PATH", "", 1);
-        fb_open(0);
-        return fb_block();
-    }();
-    return block;
-}
+using bench::surface;
 
 void box_full(benchmark::State &state)
 {

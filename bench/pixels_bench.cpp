@@ -1,5 +1,6 @@
 // pixels_bench - fb_put_pixels against memcpy and a plain vectorised XOR of
 // two buffers, and what fb_save_png costs, on the same shared block.
+#include "bench_surface.h"
 #include "framebuffer.h"
 #include "ratio_report.h"
 
@@ -15,18 +16,7 @@ namespace
 
 constexpr size_t kScreen = size_t{FB_WIDTH} * FB_HEIGHT;
 
-FrameBlock *surface()
-{
-    static FrameBlock *block = [] {
-        // No viewer can be found from here: the surface opens without one.
-        if (chdir("/") != 0)
-            std::abort();
-        setenv("PATH", "", 1);
-        fb_open(0);
-        return fb_block();
-    }();
-    return block;
-}
+using bench::surface;
 
 const uint8_t *source()
 {
