@@ -1,0 +1,99 @@
+// The examples as a newcomer runs them: each with the real viewer, headless,
+// no input; what each promises is in its final picture.
+#include "png_reader.h"
+#include "process_util.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <set>
+
+using namespace testutil;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+size_t distinct_colours(const RgbImage &img)
+{
+    std::set<uint32_t> seen;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            Rgb c = img.at(x, y);
+            seen.insert(uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
+        }
+    return seen.size();
+}
+
+size_t frames_in(const fs::path &folder)
+{
+    size_t n = 0;
+    for (const auto &e : fs::recursive_directory_iterator(folder))
+        n += e.path().filename().string().rfind("frame-", 0) == 0;
+    return n;
+}
+
+struct Example {
+    const char *name;
+    std::vector<std::string> argv; // "{out}" stands for the work folder
+    size_t min_colours;
+    size_t min_frames;
+};
+
+void PrintTo(const Example &e, std::ostream *os)
+{
+    *os << e.name;
+}
+
+class Examples : public ::testing::TestWithParam<Example>
+{
+};
+
+TEST_P(Examples, RunsHeadlessToItsPromisedPicture)
+{
+    const Example &e = GetParam();
+    TempDir work;
+    fs::path snaps = work.path() / "snapshots";
+    Launch l;
+    for (std::string arg : e.argv) {
+        if (arg == "{out}")
+            arg = (work.path() / "saved.png").string();
+        l.argv.push_back(arg);
+    }
+    l.cwd = work.path();
+    l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"},
+             {"FB_VIEWER_SNAPSHOTS", snaps.string()},
+             {"FRAMEBUFFER_LIB", FRAMEBUFFER_LIB}};
+    std::string out;
+    int status = run(l, &out);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    ASSERT_TRUE(eventually([&] { return fs::exists(snaps / "final.png"); }))
+        << "the viewer wrote no final picture";
+    RgbImage final_picture = read_png(snaps / "final.png");
+    ASSERT_EQ(final_picture.width, 640);
+    EXPECT_GE(distinct_colours(final_picture), e.min_colours);
+    EXPECT_GE(frames_in(snaps), e.min_frames);
+    if (std::find(e.argv.begin(), e.argv.end(), "{out}") != e.argv.end()) {
+        RgbImage saved = read_png(work.path() / "saved.png");
+        EXPECT_EQ(saved.data, final_picture.data) << "the saved file is the picture shown";
+    }
+}
+
+std::vector<Example> examples()
+{
+    std::vector<Example> list = {
+        {"scene", {EXAMPLES_DIR "/scene"}, 7, 1},
+        {"bounce", {EXAMPLES_DIR "/bounce"}, 2, 50},
+        {"palette_cycle", {EXAMPLES_DIR "/palette_cycle"}, 200, 30},
+        {"mandelbrot", {EXAMPLES_DIR "/mandelbrot", "{out}"}, 50, 1},
+    };
+    if (PYTHON3[0])
+        list.push_back({"plasma_py", {PYTHON3, EXAMPLES_SOURCE_DIR "/python/plasma.py"}, 200, 30});
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(, Examples, ::testing::ValuesIn(examples()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
