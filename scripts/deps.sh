@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev libpixman-1-dev
   xvfb x11-utils xdotool imagemagick
-  clang python3
+  clang python3 lintian
 )
 missing=()
 for p in "${packages[@]}"; do

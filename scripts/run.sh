@@ -17,7 +17,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   mkdir -p "$FB_VIEWER_SNAPSHOTS"
   echo "No display: the viewer writes the pictures as PNG files instead."
 fi
-[ -t 0 ] && echo "Press Enter for the next picture (twice); the window stays open at the end."
+if [ -t 0 ]; then
+  if [ $headless = 1 ]; then
+    echo "Press Enter for the next picture (twice)."
+  else
+    echo "Press Enter for the next picture (twice); the window stays open at the end (Q closes it)."
+  fi
+fi
 
 "$build/testpattern/testpattern"
 

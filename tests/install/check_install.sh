@@ -39,10 +39,17 @@ readelf -d c_consumer | grep -q 'NEEDED.*\[libframebuffer\.so\.1\]' ||
 cmake -S "$here/cmake_consumer" -B cmake_build -DCMAKE_PREFIX_PATH="$tmp/prefix" \
   -DCMAKE_CXX_FLAGS="${extra[*]:-}" -DCMAKE_EXE_LINKER_FLAGS="${extra[*]:-}" >/dev/null
 cmake --build cmake_build >/dev/null
+# The README's first C example, as a newcomer copies it.
+sed -n '/^```c$/,/^```$/p' "$here/../../README.md" | sed '1d;/^```$/,$d' >demo.c
+[ -s demo.c ] || { echo "no C example in the README"; exit 1; }
+gcc -Wall -Wextra -Werror "${extra[@]}" demo.c $(pkg-config --cflags --libs framebuffer) -o demo
+
 export LD_LIBRARY_PATH=$tmp/prefix/lib
+./demo </dev/null >/dev/null 2>demo.err || { echo "the README's example failed:"; cat demo.err; exit 1; }
+[ -s demo.png ] || { echo "the README's example saved no demo.png"; exit 1; }
 for p in ./c_consumer ./cxx_consumer ./c_static_consumer ./cmake_build/consumer \
   ./cmake_build/static_consumer; do
   out=$("$p")
   [ "$out" = drew ] || { echo "$p printed: $out"; exit 1; }
 done
-echo "install: C and C++ programs built through pkg-config and CMake, shared and static"
+echo "install: C and C++ programs and the README's example built through pkg-config and CMake"
