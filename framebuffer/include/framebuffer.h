@@ -192,8 +192,8 @@ FB_API void fb_frame_wait(uint32_t per_second);
  * with the pixel there by the draw mode, as drawing does. What lies off
  * the picture is cut, not clamped. The source may be part of the picture
  * itself: it is read whole before anything is written. Raises frame_flag
- * once (inside a frame, fb_frame_end does). A width or height of 0, or NULL pixels, does nothing.
- */
+ * once (inside a frame, fb_frame_end does). A width or height of 0, or
+ * NULL pixels, does nothing. */
 FB_API void fb_put_pixels(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                           const uint8_t *pixels, size_t stride);
 
