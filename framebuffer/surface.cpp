@@ -61,6 +61,7 @@ void forget_surface_in_child()
     fb_state.block = nullptr;
     fb_state.closed = 0;
     fb_state.frame_open = 0;
+    fb_input_close(); // the events are the parent's
 }
 
 } // namespace
@@ -95,8 +96,15 @@ extern "C" uint32_t fb_open(int foreground)
     if (uint32_t err = fb_plat_search_path(FB_VIEWER_NAME, viewer, sizeof viewer))
         return err;
     std::snprintf(arguments, sizeof arguments, "%s 0x%08X 0x%08X", title, block_name, pid);
-    if (uint32_t err = fb_plat_start_session(viewer, arguments, foreground))
+    int viewer_end = -1;
+    fb_input_open(&viewer_end);
+    uint32_t err = fb_plat_start_session(viewer, arguments, foreground, viewer_end);
+    if (viewer_end >= 0)
+        fb_plat_close(viewer_end); // the viewer has its own copy now
+    if (err) {
+        fb_input_close();
         return err;
+    }
     wait_for_viewer(block);
     return 0;
 }
@@ -112,6 +120,7 @@ extern "C" uint32_t fb_close(void)
         fb_plat_shared_free(fb_state.block);
         fb_state.block = nullptr;
     }
+    fb_input_close();
     fb_state.closed = 1;
     return fb_plat_exit_remove();
 }

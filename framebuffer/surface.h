@@ -15,12 +15,26 @@ struct FbPacer {
     uint32_t per_second; // 0: not started
 };
 
+// The socket to the viewer and what the events read so far say.
+struct FbInput {
+    bool channel; // fd is our end of the viewer's socket
+    int fd;
+    uint32_t error;    // why there is no channel, when the socket failed
+    bool hello;        // the viewer has said what it can
+    int16_t features;  // FB_WIRE_FEATURE_*
+    uint32_t keys[64]; // keys held
+    uint32_t key_count;
+    int mouse_x, mouse_y;
+    uint32_t buttons;
+};
+
 struct LibraryState {
     FrameBlock *block;   // the open block; null when none is open
     uint32_t closed;     // 1 once fb_close or the exit-time release has run
     uint32_t open_count; // viewer titles handed out so far
     uint32_t frame_open; // 1 between fb_frame_begin and fb_frame_end
     FbPacer pacer;
+    FbInput input;
 };
 
 extern LibraryState fb_state;
@@ -40,6 +54,11 @@ extern "C" void fb_exit_handler(uint32_t code);
 // Ends a frame that fb_frame_begin opened: the sequence even again, then
 // frame_flag raised. Nothing when no frame is open.
 void fb_end_open_frame(FrameBlock *block);
+
+// The input channel: made for each viewer start (viewer_end gets the
+// viewer's end, or -1), and let go of at close and in a forked child.
+void fb_input_open(int *viewer_end);
+void fb_input_close();
 
 // The time at which a call of fb_frame_wait made at now_ns wakes: the next
 // tick after now_ns, skipping those already past; now_ns itself when

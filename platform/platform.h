@@ -59,11 +59,27 @@ uint32_t fb_plat_search_path(const char *file, char *found, size_t found_size);
 // with `arguments` split at blanks as its arguments, standard input and
 // output on /dev/null, standard error on /dev/null too unless it is a
 // terminal (so that a pipe reading our messages ends when we do), none of
-// our other descriptors, and FB_VIEWER_START=foreground or background in
-// its environment. Nobody
-// needs to wait for it: it leaves no zombie. A failure to execute it is
-// returned as the call's error code.
-uint32_t fb_plat_start_session(const char *program, const char *arguments, int foreground);
+// our other descriptors but `inherit_fd` (when not -1, named to it as
+// FB_VIEWER_INPUT_FD=N), and FB_VIEWER_START=foreground or background in
+// its environment. Nobody needs to wait for it: it leaves no zombie. A
+// failure to execute it is returned as the call's error code.
+uint32_t fb_plat_start_session(const char *program, const char *arguments, int foreground,
+                               int inherit_fd);
+
+// A pair of connected message sockets (each send one message, in order),
+// both ends close-on-exec.
+uint32_t fb_plat_channel_open(int *ours, int *theirs);
+
+// Sends one message without blocking and without SIGPIPE. EAGAIN when
+// the other end's buffer is full, EPIPE once it has closed.
+uint32_t fb_plat_channel_send(int fd, const void *data, size_t size);
+
+// Receives one message, waiting up to timeout_ms (0: not at all). Returns
+// its size, 0 when the other end has closed, -1 when none came.
+long fb_plat_channel_receive(int fd, void *data, size_t size, uint32_t timeout_ms);
+
+// Closes a descriptor of ours.
+void fb_plat_close(int fd);
 
 // Writing a file whole, so that no reader ever sees part of it: a new file
 // is made beside `path` (in the same folder, so that the rename is atomic)

@@ -3,12 +3,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -270,6 +272,7 @@ namespace
 
 constexpr size_t kMaxArguments = 4096;
 const char kStartVariable[] = "FB_VIEWER_START=";
+const char kInputVariable[] = "FB_VIEWER_INPUT_FD=";
 
 // Moves fd above standard input, output and error, close-on-exec.
 int above_standard(int fd)
@@ -289,8 +292,25 @@ int above_standard(int fd)
 }
 
 // Runs in the child after fork: only async-signal-safe calls from here on.
+// Closes every descriptor from `from` on but the two given (which may be
+// the same).
+void close_all_but(int from, int a, int b)
+{
+    int lo = a < b ? a : b, hi = a < b ? b : a;
+    int ranges[3][2] = {{from, lo - 1}, {lo + 1, hi - 1}, {hi + 1, INT_MAX}};
+    for (auto &r : ranges) {
+        if (r[0] > r[1])
+            continue;
+        if (close_range(static_cast<unsigned>(r[0]), static_cast<unsigned>(r[1]), 0) == 0)
+            continue;
+        long max = sysconf(_SC_OPEN_MAX);
+        for (long fd = r[0]; fd <= r[1] && fd < max; ++fd)
+            close(static_cast<int>(fd));
+    }
+}
+
 [[noreturn]] void exec_detached(const char *program, char *const argv[], char *const envp[],
-                                int devnull, bool keep_stderr, int pipe_fd)
+                                int devnull, bool keep_stderr, int inherit_fd, int pipe_fd)
 {
     if (setsid() < 0)
         report_and_exit(pipe_fd, errno);
@@ -305,15 +325,11 @@ int above_standard(int fd)
     if (dup2(devnull, STDIN_FILENO) < 0 || dup2(devnull, STDOUT_FILENO) < 0 ||
         (!keep_stderr && dup2(devnull, STDERR_FILENO) < 0))
         report_and_exit(pipe_fd, errno);
-    // Everything but standard input, output, error and the report pipe
-    // (which closes itself on exec).
-    for (int fd = 3; fd < pipe_fd; ++fd)
-        close(fd);
-    if (close_range(static_cast<unsigned>(pipe_fd) + 1, ~0U, 0) < 0) {
-        long max = sysconf(_SC_OPEN_MAX);
-        for (long fd = pipe_fd + 1; fd < max; ++fd)
-            close(static_cast<int>(fd));
-    }
+    // Everything but standard input, output, error, the descriptor handed
+    // on (no longer closed on exec) and the report pipe (which is).
+    close_all_but(3, pipe_fd, inherit_fd >= 0 ? inherit_fd : pipe_fd);
+    if (inherit_fd >= 0 && fcntl(inherit_fd, F_SETFD, 0) < 0)
+        report_and_exit(pipe_fd, errno);
     struct sigaction dfl = {};
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig)
@@ -325,22 +341,34 @@ int above_standard(int fd)
     report_and_exit(pipe_fd, errno);
 }
 
-// envp: the inherited environment with our start variable in place of any
-// earlier one. Returns nullptr when out of memory.
-char **start_environment(int foreground)
+bool starts_with(const char *s, const char *prefix, size_t prefix_len)
+{
+    return strncmp(s, prefix, prefix_len) == 0;
+}
+
+// envp: the inherited environment with our own variables in place of any
+// earlier ones (an inherited descriptor number would name nothing of the
+// viewer's). `input` holds the text of the input variable. Returns nullptr
+// when out of memory.
+char **start_environment(int foreground, int inherit_fd, char *input, size_t input_size)
 {
     size_t count = 0;
     while (environ && environ[count])
         ++count;
-    char **envp = static_cast<char **>(malloc((count + 2) * sizeof(char *)));
+    char **envp = static_cast<char **>(malloc((count + 3) * sizeof(char *)));
     if (!envp)
         return nullptr;
     size_t n = 0;
     for (size_t i = 0; i < count; ++i)
-        if (strncmp(environ[i], kStartVariable, sizeof kStartVariable - 1) != 0)
+        if (!starts_with(environ[i], kStartVariable, sizeof kStartVariable - 1) &&
+            !starts_with(environ[i], kInputVariable, sizeof kInputVariable - 1))
             envp[n++] = environ[i];
     envp[n++] = const_cast<char *>(foreground ? "FB_VIEWER_START=foreground"
                                               : "FB_VIEWER_START=background");
+    if (inherit_fd >= 0) {
+        snprintf(input, input_size, "%s%d", kInputVariable, inherit_fd);
+        envp[n++] = input;
+    }
     envp[n] = nullptr;
     return envp;
 }
@@ -362,7 +390,8 @@ uint32_t wait_for_start(pid_t child, int pipe_fd)
 
 } // namespace
 
-uint32_t fb_plat_start_session(const char *program, const char *arguments, int foreground)
+uint32_t fb_plat_start_session(const char *program, const char *arguments, int foreground,
+                               int inherit_fd)
 {
     char words[kMaxArguments];
     size_t len = strlen(arguments);
@@ -377,7 +406,8 @@ uint32_t fb_plat_start_session(const char *program, const char *arguments, int f
         argv[argc++] = w;
     argv[argc] = nullptr;
 
-    char **envp = start_environment(foreground);
+    char input[sizeof kInputVariable + 16];
+    char **envp = start_environment(foreground, inherit_fd, input, sizeof input);
     if (!envp)
         return ENOMEM;
     uint32_t err = 0;
@@ -394,7 +424,7 @@ uint32_t fb_plat_start_session(const char *program, const char *arguments, int f
             err = static_cast<uint32_t>(errno);
         } else if (child == 0) {
             close(pipe_fds[0]);
-            exec_detached(program, argv, envp, devnull, keep_stderr, pipe_fds[1]);
+            exec_detached(program, argv, envp, devnull, keep_stderr, inherit_fd, pipe_fds[1]);
         } else {
             close(pipe_fds[1]);
             pipe_fds[1] = -1;
@@ -406,6 +436,62 @@ uint32_t fb_plat_start_session(const char *program, const char *arguments, int f
             close(fd);
     free(envp);
     return err;
+}
+
+// ---- message channel -----------------------------------------------------
+
+uint32_t fb_plat_channel_open(int *ours, int *theirs)
+{
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) < 0)
+        return static_cast<uint32_t>(errno);
+    // Above standard input, output and error, where the viewer's copy must
+    // not land.
+    if ((fds[0] = above_standard(fds[0])) < 0 || (fds[1] = above_standard(fds[1])) < 0) {
+        int err = errno;
+        for (int fd : fds)
+            if (fd >= 0)
+                close(fd);
+        return static_cast<uint32_t>(err);
+    }
+    *ours = fds[0];
+    *theirs = fds[1];
+    return 0;
+}
+
+uint32_t fb_plat_channel_send(int fd, const void *data, size_t size)
+{
+    ssize_t n;
+    do
+        n = send(fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n < 0 ? static_cast<uint32_t>(errno) : 0;
+}
+
+long fb_plat_channel_receive(int fd, void *data, size_t size, uint32_t timeout_ms)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    uint64_t deadline = fb_plat_monotonic_ns() + uint64_t{timeout_ms} * 1000000u;
+    for (;;) {
+        ssize_t n = recv(fd, data, size, MSG_DONTWAIT);
+        if (n >= 0)
+            return static_cast<long>(n);
+        if (errno == ECONNRESET)
+            return 0; // the other end is gone
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return -1;
+        uint64_t now = fb_plat_monotonic_ns();
+        if (now >= deadline)
+            return -1;
+        int left = static_cast<int>((deadline - now + 999999) / 1000000);
+        if (poll(&p, 1, left) < 0 && errno != EINTR)
+            return -1;
+    }
+}
+
+void fb_plat_close(int fd)
+{
+    close(fd);
 }
 
 // ---- files written whole -------------------------------------------------

@@ -90,7 +90,7 @@ uint32_t fb_plat_search_path(const char *file, char *found, size_t found_size)
     return 0;
 }
 
-uint32_t fb_plat_start_session(const char *program, const char *arguments, int foreground)
+uint32_t fb_plat_start_session(const char *program, const char *arguments, int foreground, int)
 {
     if (g_fake.start_error)
         return g_fake.start_error;
@@ -98,7 +98,27 @@ uint32_t fb_plat_start_session(const char *program, const char *arguments, int f
     return 0;
 }
 
-// Files are the real platform's business; the lifecycle writes none.
+// Files and sockets are the real platform's business; the lifecycle uses
+// none.
+uint32_t fb_plat_channel_open(int *, int *)
+{
+    return ENOSYS;
+}
+
+uint32_t fb_plat_channel_send(int, const void *, size_t)
+{
+    return ENOSYS;
+}
+
+long fb_plat_channel_receive(int, void *, size_t, uint32_t)
+{
+    return -1;
+}
+
+void fb_plat_close(int)
+{
+}
+
 uint32_t fb_plat_file_begin(const char *, int *, char *, size_t)
 {
     return ENOSYS;

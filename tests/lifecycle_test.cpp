@@ -174,6 +174,53 @@ TEST_F(Lifecycle, CloseInsideAFrameEndsItSoTheLastDrawingIsShown)
     EXPECT_EQ(fb_block()->frame_flag, uint32_t{FB_FLAG_CHANGED}) << "no frame left open";
 }
 
+TEST(EventRecord, LayoutAndByteOrder)
+{
+    const uint8_t bytes[16] = {FB_EV_KEY_DOWN,
+                               FB_MOD_SHIFT | FB_MOD_GUI,
+                               3,
+                               FB_EVF_REPEAT,
+                               0x3A,
+                               0x00,
+                               0x00,
+                               0x40, // FB_KEY_F1
+                               0xFF,
+                               0xFF,
+                               0x10,
+                               0x02, // x -1, y 528
+                               0x78,
+                               0x56,
+                               0x34,
+                               0x12};
+    FbEvent e;
+    static_assert(sizeof e == sizeof bytes);
+    std::memcpy(&e, bytes, sizeof e);
+    EXPECT_EQ(e.type, FB_EV_KEY_DOWN);
+    EXPECT_EQ(e.mods, FB_MOD_SHIFT | FB_MOD_GUI);
+    EXPECT_EQ(e.button, 3);
+    EXPECT_EQ(e.flags, FB_EVF_REPEAT);
+    EXPECT_EQ(e.key, FB_KEY_F1);
+    EXPECT_EQ(e.x, -1);
+    EXPECT_EQ(e.y, 528);
+    EXPECT_EQ(e.time_ms, 0x12345678u);
+}
+
+TEST_F(Lifecycle, InputCallsWithoutAChannel)
+{
+    FbEvent e;
+    EXPECT_EQ(fb_input_enable(0), uint32_t{EBADF}) << "no picture";
+    ASSERT_EQ(fb_open(1), 0u);
+    EXPECT_EQ(fb_input_enable(0), uint32_t{ENOSYS}) << "the socket's own failure";
+    EXPECT_EQ(fb_poll_event(&e), 0);
+    EXPECT_EQ(fb_wait_event(&e, 10), 0);
+    EXPECT_EQ(fb_event_fd(), -1);
+    EXPECT_EQ(fb_key_down('a'), 0);
+    int x = 0, y = 0;
+    EXPECT_EQ(fb_mouse(&x, &y), 0u);
+    EXPECT_EQ(x, -1);
+    EXPECT_EQ(y, -1);
+}
+
 TEST_F(Lifecycle, SecondOpenChangesNothing)
 {
     ASSERT_EQ(fb_open(1), 0u);

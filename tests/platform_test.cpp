@@ -174,8 +174,9 @@ TEST(SessionStart, FailureToExecuteIsTheCallsResult)
 {
     TempDir t;
     make_file(t.path() / "plain", false);
-    EXPECT_EQ(fb_plat_start_session((t.path() / "missing").c_str(), "a b", 1), uint32_t{ENOENT});
-    EXPECT_EQ(fb_plat_start_session((t.path() / "plain").c_str(), "a b", 1), uint32_t{EACCES});
+    EXPECT_EQ(fb_plat_start_session((t.path() / "missing").c_str(), "a b", 1, -1),
+              uint32_t{ENOENT});
+    EXPECT_EQ(fb_plat_start_session((t.path() / "plain").c_str(), "a b", 1, -1), uint32_t{EACCES});
 }
 
 TEST(SessionStart, ArgumentsSplitAtBlanksAndTheStartChoiceArrives)
@@ -188,7 +189,7 @@ TEST(SessionStart, ArgumentsSplitAtBlanksAndTheStartChoiceArrives)
     chmod(script.c_str(), 0755);
     for (int fg : {1, 0}) {
         fs::remove(out);
-        ASSERT_EQ(fb_plat_start_session(script.c_str(), "one  two three", fg), 0u);
+        ASSERT_EQ(fb_plat_start_session(script.c_str(), "one  two three", fg, -1), 0u);
         ASSERT_TRUE(eventually([&] { return fs::exists(out); }));
         EXPECT_EQ(read_file(out),
                   std::string("3|one|two|three|") + (fg ? "foreground" : "background") + "|");

@@ -160,7 +160,7 @@ TEST_F(Processes, ForkedChildLeavesTheParentsPictureAlone)
         Child c(client({"fork", how}));
         ASSERT_EQ(c.wait(), 0);
         EXPECT_EQ(c.output(), "open=0 children=0\n"
-                              "child block=none\n"
+                              "child block=none events=none\n"
                               "after child frame_flag=0 palette_flag=1 pixel=0\n"
                               "close=0\n");
         Report r = wait_for_viewers(1);
@@ -257,6 +257,69 @@ TEST_F(Processes, PlantedViewerInTheCurrentFolderIsPassedOver)
                   std::string("title=") + TEST_CLIENT_PATH + ":0")
             << "the viewer on PATH, not the planted one";
     }
+}
+
+TEST_F(Processes, InputOnlyFromAViewerThatOffersIt)
+{
+    struct Case {
+        const char *name;
+        const char *script; // "": the viewer leaves the socket alone
+        const char *path;
+        std::string output;
+    } cases[] = {
+        {"a viewer that never answers", "", TEST_VIEWER_DIR,
+         "open=0 children=0\nenable=95\nclose=0\n"},
+        {"no viewer at all", "", "/nonexistent", "open=2 children=0\nenable=95\nclose=0\n"},
+        {"a viewer with input", "gone", TEST_VIEWER_DIR, "open=0 children=0\nenable=0\nclose=0\n"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Launch l = client({"input", "enable"});
+        l.env["PATH"] = k.path;
+        if (*k.script)
+            l.env["FB_TEST_INPUT"] = k.script;
+        std::string out;
+        ASSERT_EQ(run(l, &out), 0);
+        EXPECT_EQ(out, k.output);
+    }
+}
+
+TEST_F(Processes, AFloodOfEventsGivesOneDroppedAndTheStateAgain)
+{
+    Launch l = client({"input", "flood"});
+    l.env["FB_TEST_INPUT"] = "flood";
+    std::string out;
+    ASSERT_EQ(run(l, &out), 0);
+    EXPECT_EQ(out, "open=0 children=0\nenable=0\n"
+                   "dropped_events=1 some_events=1 a=1 b=1 x=0 mouse=5,6\nclose=0\n");
+    Report r = wait_for_viewers(1);
+    ASSERT_EQ(r.starts.size(), 1u);
+    EXPECT_NE(r.starts[0].find("problems=none"), std::string::npos)
+        << "exactly one socket inherited: " << r.starts[0];
+}
+
+TEST_F(Processes, AViewerThatEndsIsSeenAtOnceAndOnce)
+{
+    Launch l = client({"input", "gone"});
+    l.env["FB_TEST_INPUT"] = "gone";
+    std::string out;
+    ASSERT_EQ(run(l, &out), 0);
+    EXPECT_EQ(out, "open=0 children=0\nenable=0\ngot=1 type=11 then=0 fd=-1\nclose=0\n");
+}
+
+TEST_F(Processes, AKilledClientLeavesTheViewerToEndOnItsOwn)
+{
+    Launch l = client({"input", "hold"});
+    l.env["FB_TEST_INPUT"] = "flood";
+    Child c(l);
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    ASSERT_EQ(c.read_line(), "enable=0");
+    kill(c.pid(), SIGKILL);
+    c.wait();
+    ASSERT_TRUE(eventually([&] {
+        return read_file(report).find("input client_gone=1") != std::string::npos;
+    })) << "the viewer noticed the client's end and did not die of it";
+    EXPECT_EQ(wait_for_viewers(1).ends.size(), 1u);
 }
 
 TEST_F(Processes, WithoutAViewerTheTestPatternEndsQuietly)

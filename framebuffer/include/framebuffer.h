@@ -109,9 +109,6 @@ FB_STATIC_ASSERT(offsetof(FrameBlock, pixels) == 1044, "pixels at 1044");
 FB_STATIC_ASSERT(offsetof(FrameBlock, frame_flag) == 308244, "frame_flag at 308244");
 FB_STATIC_ASSERT(offsetof(FrameBlock, palette_flag) == 308248, "palette_flag at 308248");
 FB_STATIC_ASSERT(sizeof(FrameBlock) == FB_BLOCK_SIZE, "FrameBlock is FB_BLOCK_SIZE bytes");
-#undef FB_STATIC_ASSERT
-#undef FB_CONCAT
-#undef FB_CONCAT_
 
 /* Opens the picture: a white block, an inverted grey palette (index 0
  * white, 255 black), drawing colour 255. Then starts the viewer "Tevlar.Exe",
@@ -206,6 +203,121 @@ FB_API void fb_put_pixels(uint32_t x, uint32_t y, uint32_t width, uint32_t heigh
  * ...): EBADF when no picture is open, EINVAL for a NULL path; then
  * nothing is written. */
 FB_API uint32_t fb_save_png(const char *path);
+
+/* ---- input: keys and the mouse from the viewer's window ----------------
+ * Events come through a socket of their own, not the block. Only the
+ * process that opened the picture reads them: a forked child has none. */
+
+/* Event types. */
+enum {
+    FB_EV_KEY_DOWN = 1,    /* key: FB_KEY_*; flags FB_EVF_REPEAT for a key held down */
+    FB_EV_KEY_UP = 2,      /* key: FB_KEY_* */
+    FB_EV_TEXT = 3,        /* key: one Unicode code point typed */
+    FB_EV_MOUSE_MOVE = 4,  /* x, y: the picture pixel under the pointer, -1 outside */
+    FB_EV_BUTTON_DOWN = 5, /* button: 1 left, 2 middle, 3 right; x, y as above */
+    FB_EV_BUTTON_UP = 6,
+    FB_EV_WHEEL = 7,    /* x, y: the wheel's steps right and away from the user */
+    FB_EV_FOCUS_IN = 8, /* the window took the keyboard focus */
+    FB_EV_FOCUS_OUT = 9,
+    FB_EV_DROPPED = 10,    /* key: how many events were lost while none were read */
+    FB_EV_VIEWER_GONE = 11 /* the viewer ended; no event follows */
+};
+
+/* Modifiers held, in mods. */
+enum { FB_MOD_SHIFT = 1, FB_MOD_CTRL = 2, FB_MOD_ALT = 4, FB_MOD_GUI = 8 };
+
+/* Event flags. */
+enum { FB_EVF_REPEAT = 1 };
+
+/* Flags of fb_input_enable. */
+enum { FB_INPUT_ALL_KEYS = 1 };
+
+/* Key codes: a printable key is its lower-case character ('a', '1', ' '),
+ * the others 0x40000000 plus the key's scan code. 32 bits, never cut. */
+#define FB_KEY_BACKSPACE 0x08u
+#define FB_KEY_TAB 0x09u
+#define FB_KEY_RETURN 0x0Du
+#define FB_KEY_ESCAPE 0x1Bu
+#define FB_KEY_SPACE 0x20u
+#define FB_KEY_DELETE 0x7Fu
+#define FB_KEY_F1 0x4000003Au
+#define FB_KEY_F2 0x4000003Bu
+#define FB_KEY_F3 0x4000003Cu
+#define FB_KEY_F4 0x4000003Du
+#define FB_KEY_F5 0x4000003Eu
+#define FB_KEY_F6 0x4000003Fu
+#define FB_KEY_F7 0x40000040u
+#define FB_KEY_F8 0x40000041u
+#define FB_KEY_F9 0x40000042u
+#define FB_KEY_F10 0x40000043u
+#define FB_KEY_F11 0x40000044u
+#define FB_KEY_F12 0x40000045u
+#define FB_KEY_INSERT 0x40000049u
+#define FB_KEY_HOME 0x4000004Au
+#define FB_KEY_PAGE_UP 0x4000004Bu
+#define FB_KEY_END 0x4000004Du
+#define FB_KEY_PAGE_DOWN 0x4000004Eu
+#define FB_KEY_RIGHT 0x4000004Fu
+#define FB_KEY_LEFT 0x40000050u
+#define FB_KEY_DOWN 0x40000051u
+#define FB_KEY_UP 0x40000052u
+#define FB_KEY_LEFT_CTRL 0x400000E0u
+#define FB_KEY_LEFT_SHIFT 0x400000E1u
+#define FB_KEY_LEFT_ALT 0x400000E2u
+#define FB_KEY_LEFT_GUI 0x400000E3u
+#define FB_KEY_RIGHT_CTRL 0x400000E4u
+#define FB_KEY_RIGHT_SHIFT 0x400000E5u
+#define FB_KEY_RIGHT_ALT 0x400000E6u
+#define FB_KEY_RIGHT_GUI 0x400000E7u
+
+/* One event, 16 bytes, in the byte order of the machine. */
+typedef struct FbEvent {
+    uint8_t type;     /* FB_EV_* */
+    uint8_t mods;     /* FB_MOD_* held */
+    uint8_t button;   /* 1 left, 2 middle, 3 right */
+    uint8_t flags;    /* FB_EVF_* */
+    uint32_t key;     /* KEY_*: an FB_KEY_* code; TEXT: a code point; DROPPED: a count */
+    int16_t x, y;     /* the picture pixel under the pointer, -1 outside; WHEEL: steps */
+    uint32_t time_ms; /* the viewer's clock */
+} FbEvent;
+
+FB_STATIC_ASSERT(sizeof(FbEvent) == 16, "FbEvent is 16 bytes");
+FB_STATIC_ASSERT(offsetof(FbEvent, key) == 4, "key at 4");
+FB_STATIC_ASSERT(offsetof(FbEvent, x) == 8, "x at 8");
+FB_STATIC_ASSERT(offsetof(FbEvent, time_ms) == 12, "time_ms at 12");
+#undef FB_STATIC_ASSERT
+#undef FB_CONCAT
+#undef FB_CONCAT_
+
+/* Asks the viewer to send keys and the mouse. Waits up to about a second
+ * for a viewer that has said it can. With FB_INPUT_ALL_KEYS the viewer's
+ * own keys (S, Q, Escape and its other keys) reach the program too, and
+ * their actions move to Ctrl with the same key. Returns 0; ENOTSUP when the
+ * viewer passes on no input (headless, an older viewer, none at all); or
+ * the errno value of what failed. EBADF when no picture is open. */
+FB_API uint32_t fb_input_enable(uint32_t flags);
+
+/* Takes the next event into *event: 1 when one was taken, 0 when none
+ * waits. Never blocks. After the viewer has gone, one FB_EV_VIEWER_GONE,
+ * then 0. */
+FB_API int fb_poll_event(FbEvent *event);
+
+/* As fb_poll_event, but waits up to timeout_ms for an event: 1 for an
+ * event, 0 when the time ran out. */
+FB_API int fb_wait_event(FbEvent *event, uint32_t timeout_ms);
+
+/* Whether key (FB_KEY_*) is held, by the events read so far. */
+FB_API int fb_key_down(uint32_t key);
+
+/* The mouse by the events read so far: the buttons held as a mask (bit 0
+ * left, 1 middle, 2 right), the position in *x and *y (picture pixels, -1
+ * outside) where those are not NULL. */
+FB_API uint32_t fb_mouse(int *x, int *y);
+
+/* A descriptor that becomes readable when an event waits, to poll()
+ * beside others (standard input, say); -1 when there is none. Read events
+ * with fb_poll_event, never from the descriptor. */
+FB_API int fb_event_fd(void);
 
 #ifdef __cplusplus
 }

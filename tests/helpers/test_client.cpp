@@ -7,6 +7,10 @@
 //   hold        open, then wait for a line on standard input and exit
 //   fork HOW    open, fork a child that draws and then ends by HOW (exit,
 //               term or exec), then draw, report the flags and close
+//   input HOW   open and ask for input, then: "enable" reports the answer;
+//               "flood" sleeps 1 s, reads every event and reports the
+//               DROPPED events and the state; "gone" waits for the viewer
+//               to go; "hold" waits for a line on standard input
 #include "framebuffer.h"
 
 #include <dirent.h>
@@ -59,7 +63,8 @@ void open_and_report()
 
 [[noreturn]] void child_ends(const char *how)
 {
-    std::printf("child block=%s\n", fb_block() ? "open" : "none");
+    std::printf("child block=%s events=%s\n", fb_block() ? "open" : "none",
+                fb_event_fd() >= 0 ? "open" : "none");
     std::fflush(stdout);
     fb_set_color(1);
     fb_box(0, 0, 9, 9); // nothing to draw into
@@ -91,6 +96,33 @@ int fork_and_draw(const char *how)
     return 0;
 }
 
+int read_input(const char *how)
+{
+    std::printf("enable=%u\n", fb_input_enable(0));
+    FbEvent e;
+    if (std::strcmp(how, "flood") == 0) {
+        sleep(1); // the viewer floods us meanwhile
+        int events = 0, dropped = 0;
+        while (fb_wait_event(&e, 500)) {
+            ++events;
+            dropped += e.type == FB_EV_DROPPED;
+        }
+        int x = 0, y = 0;
+        fb_mouse(&x, &y);
+        std::printf("dropped_events=%d some_events=%d a=%d b=%d x=%d mouse=%d,%d\n", dropped,
+                    events > 1, fb_key_down('a'), fb_key_down('b'), fb_key_down('x'), x, y);
+    } else if (std::strcmp(how, "gone") == 0) {
+        int got = fb_wait_event(&e, 10000);
+        std::printf("got=%d type=%d then=%d fd=%d\n", got, e.type, fb_poll_event(&e),
+                    fb_event_fd());
+    } else if (std::strcmp(how, "hold") == 0) {
+        std::fflush(stdout);
+        std::getchar();
+    }
+    std::printf("close=%u\n", fb_close());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,6 +149,8 @@ int main(int argc, char **argv)
         std::getchar();
     } else if (std::strcmp(how, "fork") == 0 && argc > 2) {
         return fork_and_draw(argv[2]);
+    } else if (std::strcmp(how, "input") == 0 && argc > 2) {
+        return read_input(argv[2]);
     }
     return 0;
 }

@@ -4,14 +4,23 @@
 //   start title=T problems=P start=S
 //   viewer pid=N stderr=null|tty|other
 //   end frame_flag=F palette_flag=G
+//   input client_gone=1        (with FB_TEST_INPUT)
 // P lists every check that failed, or "none". With FB_TEST_LINGER set it
 // stays on for 20 s after the client has gone, as a window would.
+// FB_TEST_INPUT scripts the input socket, through the real viewer's end of
+// it: "flood" says hello, waits to be asked for events, sends 10,000 of
+// them at once (ending with 'a' and 'b' held, the pointer at (5, 6)) and
+// then answers requests for the state; "gone" says hello, waits to be asked
+// and ends. Without it the socket is left alone, as an older viewer does.
 #include "framebuffer.h"
+#include "input_link.h"
+#include "input_wire.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,8 +77,9 @@ bool is_devnull(int fd)
            S_ISCHR(in.st_mode);
 }
 
-// Descriptors other than 0, 1, 2 and `own` (the directory stream's excluded).
-int stray_descriptors(int own)
+// Descriptors other than 0, 1, 2, `own` and `input` (the directory
+// stream's excluded).
+int stray_descriptors(int own, int input)
 {
     int count = 0;
     DIR *d = opendir("/proc/self/fd");
@@ -77,11 +87,68 @@ int stray_descriptors(int own)
         return -1;
     while (dirent *e = readdir(d)) {
         int fd = std::atoi(e->d_name);
-        if (e->d_name[0] != '.' && fd > 2 && fd != own && fd != dirfd(d))
+        if (e->d_name[0] != '.' && fd > 2 && fd != own && fd != input && fd != dirfd(d))
             ++count;
     }
     closedir(d);
     return count;
+}
+
+// The input socket, named by FB_VIEWER_INPUT_FD: the one descriptor of the
+// client's that the viewer is to hold.
+int input_descriptor()
+{
+    const char *text = std::getenv("FB_VIEWER_INPUT_FD");
+    if (!text)
+        return -1;
+    int fd = std::atoi(text);
+    int type = 0;
+    socklen_t len = sizeof type;
+    return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 && type == SOCK_SEQPACKET ? fd
+                                                                                           : -1;
+}
+
+FbEvent event(uint8_t type, uint32_t key, int16_t x = -1, int16_t y = -1)
+{
+    FbEvent e = {};
+    e.type = type;
+    e.key = key;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+// The scripted input: see the top of the file. Returns when the client's
+// end closes (the client is gone) or the script ends.
+void run_input_script(const char *script, int fd, FILE *report)
+{
+    InputLink link;
+    char fd_text[16];
+    std::snprintf(fd_text, sizeof fd_text, "%d", fd);
+    if (!input_open(&link, fd_text))
+        return;
+    input_hello(&link, FB_WIRE_FEATURE_INPUT);
+    const uint32_t held[] = {'a', 'b'};
+    bool flooded = false;
+    while (input_take_requests(&link)) {
+        if (link.enabled && std::strcmp(script, "gone") == 0) {
+            input_close(&link);
+            return;
+        }
+        if (link.enabled && !flooded) {
+            for (int i = 0; i < 10000; ++i)
+                input_send(&link, event(i % 2 ? FB_EV_KEY_UP : FB_EV_KEY_DOWN, 'x'));
+            input_send(&link, event(FB_EV_KEY_DOWN, 'a'));
+            input_send(&link, event(FB_EV_KEY_DOWN, 'b'));
+            input_send(&link, event(FB_EV_MOUSE_MOVE, 0, 5, 6));
+            flooded = true;
+        }
+        if (link.state_asked)
+            input_send_state(&link, held, 2, 5, 6, 0);
+        input_flush(&link);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::fprintf(report, "input client_gone=1\n");
 }
 
 bool client_alive(pid_t pid)
@@ -116,7 +183,10 @@ int main(int argc, char **argv)
         problem("stdin");
     if (!is_devnull(1))
         problem("stdout");
-    if (stray_descriptors(fileno(report)) != 0)
+    int input_fd = input_descriptor();
+    if (input_fd < 0)
+        problem("input");
+    if (stray_descriptors(fileno(report), input_fd) != 0)
         problem("descriptors");
     pid_t client_session = getsid(static_cast<pid_t>(pid));
     if (client_session < 0 || getsid(0) == client_session)
@@ -146,6 +216,9 @@ int main(int argc, char **argv)
     std::atomic_ref<uint32_t> frame_flag(block->frame_flag);
     uint32_t expected = FB_FLAG_CHANGED;
     frame_flag.compare_exchange_strong(expected, FB_FLAG_SEEN);
+
+    if (const char *script = std::getenv("FB_TEST_INPUT"))
+        run_input_script(script, input_fd, report);
 
     // The client is gone once it has detached (it writes the flags just
     // before) or has died.

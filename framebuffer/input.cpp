@@ -1,0 +1,208 @@
+// input.cpp - keys and the mouse from the viewer's window, through a socket
+// of their own beside the block.
+#include "input_wire.h"
+#include "platform.h"
+#include "surface.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+
+namespace
+{
+
+constexpr uint32_t kHelloWaitMs = 1000;
+constexpr uint64_t kNsPerMs = 1'000'000;
+
+FbInput &input()
+{
+    return fb_state.input;
+}
+
+void forget_state()
+{
+    FbInput &in = input();
+    in.key_count = 0;
+    in.mouse_x = in.mouse_y = -1;
+    in.buttons = 0;
+}
+
+void hold_key(uint32_t key, bool down)
+{
+    FbInput &in = input();
+    uint32_t *end = in.keys + in.key_count;
+    uint32_t *found = std::find(in.keys, end, key);
+    if (down && found == end && in.key_count < std::size(in.keys))
+        in.keys[in.key_count++] = key;
+    else if (!down && found != end)
+        *found = in.keys[--in.key_count];
+}
+
+void send_request(uint8_t type, uint32_t key)
+{
+    FbEvent request = {};
+    request.type = type;
+    request.key = key;
+    fb_plat_channel_send(input().fd, &request, sizeof request);
+}
+
+// What an event or a message of the viewer's says about the state. True
+// when the event is the program's to see.
+bool take_in(const FbEvent &e)
+{
+    FbInput &in = input();
+    switch (e.type) {
+    case FB_WIRE_HELLO:
+        in.hello = true;
+        in.features = e.x;
+        return false;
+    case FB_WIRE_STATE_BEGIN:
+        forget_state();
+        return false;
+    case FB_WIRE_STATE_KEY:
+        hold_key(e.key, true);
+        return false;
+    case FB_WIRE_STATE_END:
+        in.mouse_x = e.x;
+        in.mouse_y = e.y;
+        in.buttons = e.button;
+        return false;
+    case FB_EV_KEY_DOWN:
+    case FB_EV_KEY_UP:
+        hold_key(e.key, e.type == FB_EV_KEY_DOWN);
+        return true;
+    case FB_EV_BUTTON_DOWN:
+    case FB_EV_BUTTON_UP:
+        if (e.button >= 1 && e.button <= 3) {
+            uint32_t bit = 1u << (e.button - 1);
+            in.buttons = e.type == FB_EV_BUTTON_DOWN ? in.buttons | bit : in.buttons & ~bit;
+        }
+        [[fallthrough]];
+    case FB_EV_MOUSE_MOVE:
+        in.mouse_x = e.x;
+        in.mouse_y = e.y;
+        return true;
+    case FB_EV_DROPPED:
+        send_request(FB_WIRE_STATE, 0); // what was lost: the state, asked for again
+        return true;
+    default: // a type we do not know, from a newer viewer, is passed over
+        return e.type >= FB_EV_KEY_DOWN && e.type <= FB_EV_DROPPED;
+    }
+}
+
+// The next event for the program, waiting until deadline_ns (0: not at
+// all). 1 when *event holds one.
+int next_event(FbEvent *event, uint64_t deadline_ns)
+{
+    FbInput &in = input();
+    while (in.channel) {
+        uint64_t now = fb_plat_monotonic_ns();
+        uint32_t wait_ms =
+            deadline_ns > now ? static_cast<uint32_t>((deadline_ns - now + kNsPerMs - 1) / kNsPerMs)
+                              : 0;
+        FbEvent e;
+        long n = fb_plat_channel_receive(in.fd, &e, sizeof e, wait_ms);
+        if (n < 0)
+            return 0;
+        if (n == 0) { // the viewer has gone: told once
+            fb_input_close();
+            *event = FbEvent{};
+            event->type = FB_EV_VIEWER_GONE;
+            event->x = event->y = -1;
+            return 1;
+        }
+        if (n == sizeof e && take_in(e)) {
+            *event = e;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void fb_input_open(int *viewer_end)
+{
+    fb_input_close();
+    FbInput &in = input();
+    in = FbInput{};
+    forget_state();
+    int ours = -1;
+    in.error = fb_plat_channel_open(&ours, viewer_end);
+    in.channel = in.error == 0;
+    in.fd = in.channel ? ours : -1;
+    if (!in.channel)
+        *viewer_end = -1;
+}
+
+void fb_input_close()
+{
+    FbInput &in = input();
+    if (in.channel)
+        fb_plat_close(in.fd);
+    in.channel = false;
+    in.fd = -1;
+}
+
+extern "C" uint32_t fb_input_enable(uint32_t flags)
+{
+    FbInput &in = input();
+    if (!fb_block())
+        return EBADF;
+    if (!in.channel)
+        return in.error ? in.error : ENOTSUP;
+    // The viewer speaks first; before it is asked, it sends nothing else.
+    uint64_t deadline = fb_plat_monotonic_ns() + kHelloWaitMs * kNsPerMs;
+    while (!in.hello) {
+        uint64_t now = fb_plat_monotonic_ns();
+        if (now >= deadline)
+            break;
+        FbEvent e;
+        long n = fb_plat_channel_receive(in.fd, &e, sizeof e,
+                                         static_cast<uint32_t>((deadline - now) / kNsPerMs + 1));
+        if (n == 0)
+            break; // gone: the next poll says so
+        if (n == sizeof e)
+            take_in(e);
+    }
+    if (!in.hello || !(in.features & FB_WIRE_FEATURE_INPUT))
+        return ENOTSUP;
+    FbEvent request = {};
+    request.type = FB_WIRE_ENABLE;
+    request.key = flags;
+    uint32_t err = fb_plat_channel_send(in.fd, &request, sizeof request);
+    return err == EPIPE ? ENOTSUP : err;
+}
+
+extern "C" int fb_poll_event(FbEvent *event)
+{
+    return event ? next_event(event, 0) : 0;
+}
+
+extern "C" int fb_wait_event(FbEvent *event, uint32_t timeout_ms)
+{
+    if (!event)
+        return 0;
+    return next_event(event, fb_plat_monotonic_ns() + uint64_t{timeout_ms} * kNsPerMs);
+}
+
+extern "C" int fb_key_down(uint32_t key)
+{
+    const FbInput &in = input();
+    return std::find(in.keys, in.keys + in.key_count, key) != in.keys + in.key_count;
+}
+
+extern "C" uint32_t fb_mouse(int *x, int *y)
+{
+    const FbInput &in = input();
+    if (x)
+        *x = in.mouse_x;
+    if (y)
+        *y = in.mouse_y;
+    return in.buttons;
+}
+
+extern "C" int fb_event_fd(void)
+{
+    return input().channel ? input().fd : -1;
+}

@@ -1,0 +1,131 @@
+// input_link.cpp - the viewer's end of the input socket.
+#include "input_link.h"
+
+#include "input_wire.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace
+{
+
+// One message, never blocking and never raising SIGPIPE. False when it
+// did not go out.
+bool send_now(InputLink *link, const FbEvent &message)
+{
+    if (link->fd < 0)
+        return false;
+    ssize_t n;
+    do
+        n = send(link->fd, &message, sizeof message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(sizeof message);
+}
+
+FbEvent message(uint8_t type)
+{
+    FbEvent m = {};
+    m.type = type;
+    m.x = m.y = -1;
+    return m;
+}
+
+} // namespace
+
+bool input_open(InputLink *link, const char *fd_text)
+{
+    *link = InputLink{};
+    if (!fd_text || !*fd_text)
+        return false;
+    char *end = nullptr;
+    long fd = std::strtol(fd_text, &end, 10);
+    int type = 0;
+    socklen_t len = sizeof type;
+    // Only a message socket is taken: a stray number names nothing of ours.
+    if (*end || fd < 3 || fd > 65535 ||
+        getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &len) != 0 ||
+        type != SOCK_SEQPACKET)
+        return false;
+    link->fd = static_cast<int>(fd);
+    fcntl(link->fd, F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
+void input_hello(InputLink *link, int16_t features)
+{
+    FbEvent hello = message(FB_WIRE_HELLO);
+    hello.key = FB_WIRE_VERSION;
+    hello.x = features;
+    send_now(link, hello);
+}
+
+bool input_take_requests(InputLink *link)
+{
+    while (link->fd >= 0) {
+        FbEvent request;
+        ssize_t n = recv(link->fd, &request, sizeof request, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) {
+            input_close(link);
+            return false;
+        }
+        if (n < 0)
+            return true; // EAGAIN: nothing more waits
+        if (n != sizeof request)
+            continue;
+        if (request.type == FB_WIRE_ENABLE) {
+            link->enabled = true;
+            link->flags = request.key;
+        } else if (request.type == FB_WIRE_STATE) {
+            link->state_asked = true;
+        }
+    }
+    return false;
+}
+
+void input_flush(InputLink *link)
+{
+    if (link->dropped == 0)
+        return;
+    FbEvent dropped = message(FB_EV_DROPPED);
+    dropped.key = link->dropped;
+    if (send_now(link, dropped))
+        link->dropped = 0;
+}
+
+void input_send(InputLink *link, const FbEvent &event)
+{
+    if (!link->enabled)
+        return;
+    input_flush(link);
+    if (link->dropped != 0 || !send_now(link, event))
+        ++link->dropped;
+}
+
+void input_send_state(InputLink *link, const uint32_t *keys, size_t key_count, int16_t x, int16_t y,
+                      uint8_t buttons)
+{
+    link->state_asked = false;
+    input_send(link, message(FB_WIRE_STATE_BEGIN));
+    for (size_t i = 0; i < key_count; ++i) {
+        FbEvent key = message(FB_WIRE_STATE_KEY);
+        key.key = keys[i];
+        input_send(link, key);
+    }
+    FbEvent end = message(FB_WIRE_STATE_END);
+    end.x = x;
+    end.y = y;
+    end.button = buttons;
+    input_send(link, end);
+}
+
+void input_close(InputLink *link)
+{
+    if (link->fd >= 0)
+        close(link->fd);
+    link->fd = -1;
+    link->enabled = false;
+}

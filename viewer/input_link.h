@@ -1,0 +1,46 @@
+// input_link.h - the viewer's end of the client's input socket: it says
+// hello, takes the client's requests, and sends events without ever
+// blocking on a client that does not read.
+#ifndef VIEWER_INPUT_LINK_H
+#define VIEWER_INPUT_LINK_H
+
+#include "framebuffer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct InputLink {
+    int fd = -1;
+    bool enabled = false;     // the client asked for events
+    uint32_t flags = 0;       // the FB_INPUT_* flags it asked with
+    bool state_asked = false; // the client wants the whole state again
+    uint32_t dropped = 0;     // events lost since the last that went out
+};
+
+// Takes the socket named by FB_VIEWER_INPUT_FD (fd_text may be NULL: an
+// older client, or none). False when there is none to take.
+bool input_open(InputLink *link, const char *fd_text);
+
+// The first message: what this viewer can do (FB_WIRE_FEATURE_*).
+void input_hello(InputLink *link, int16_t features);
+
+// Takes the client's requests that wait. False once the client's end has
+// closed (the client is gone); the link is closed then.
+bool input_take_requests(InputLink *link);
+
+// Sends an event once the client has asked for events. When the client's
+// buffer is full the event is counted as lost, and one FB_EV_DROPPED with
+// the count goes out before the next event that fits.
+void input_send(InputLink *link, const FbEvent &event);
+
+// Sends a pending FB_EV_DROPPED if there is room for it now.
+void input_flush(InputLink *link);
+
+// Answers a request for the state: the keys held, the pointer and the
+// buttons. Clears state_asked.
+void input_send_state(InputLink *link, const uint32_t *keys, size_t key_count, int16_t x, int16_t y,
+                      uint8_t buttons);
+
+void input_close(InputLink *link);
+
+#endif
