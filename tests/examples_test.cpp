@@ -87,13 +87,16 @@ std::vector<Example> examples()
         {"bounce", {EXAMPLES_DIR "/bounce"}, 2, 50},
         {"palette_cycle", {EXAMPLES_DIR "/palette_cycle"}, 200, 30},
         {"mandelbrot", {EXAMPLES_DIR "/mandelbrot", "{out}"}, 50, 1},
+        {"game, headless: walks by itself", {EXAMPLES_DIR "/game"}, 2, 50},
     };
     if (PYTHON3[0])
         list.push_back({"plasma_py", {PYTHON3, EXAMPLES_SOURCE_DIR "/python/plasma.py"}, 200, 30});
     return list;
 }
 
-INSTANTIATE_TEST_SUITE_P(, Examples, ::testing::ValuesIn(examples()),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, Examples, ::testing::ValuesIn(examples()), [](const auto &info) {
+    std::string name = info.param.name;
+    return name.substr(0, name.find(','));
+});
 
 } // namespace
