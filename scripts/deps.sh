@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libpng-dev libpixman-1-dev
   xvfb x11-utils xdotool imagemagick
   clang python3 lintian
+  groff-base mandoc man-db
 )
 missing=()
 for p in "${packages[@]}"; do
