@@ -132,15 +132,19 @@ keys_on_page=$(awk '/^\.SH/ { on = ($0 == ".SH KEYS"); next }
 [ "$keys_in_source" = "$keys_on_page" ] ||
   fail "keys: the viewer handles [$(echo $keys_in_source)], Tevlar.Exe.1 lists [$(echo $keys_on_page)]"
 
-# Installed: each page under share/man, shown whole by man -l from there.
+# Installed: each page compressed under share/man (a link page as a link),
+# shown whole by man -l from there.
 cmake -DCMAKE_INSTALL_PREFIX="$tmp/prefix" -P "$build/man/cmake_install.cmake" >/dev/null
 mandir=$tmp/prefix/$mandir_rel
 for page in "${pages[@]}"; do
-  [ -f "$mandir/$page" ] || { fail "$page is not installed in $mandir"; continue; }
+  [ -f "$mandir/$page.gz" ] || { fail "$page.gz is not installed in $mandir"; continue; }
+  if [ -n "$(link_target "$page")" ] && [ ! -L "$mandir/$page.gz" ]; then
+    fail "$page.gz is installed as a copy, not a link"
+  fi
   if command -v man >/dev/null; then
-    (cd "$mandir" && MANWIDTH=80 man -l "$page" 2>"$tmp/man.log") >"$tmp/shown" || true
+    (cd "$mandir" && MANWIDTH=80 man -l "$page.gz" 2>"$tmp/man.log") >"$tmp/shown" || true
   else
-    (cd "$mandir" && groff -man -Tutf8 "$page" 2>"$tmp/man.log") >"$tmp/shown" || true
+    (cd "$mandir" && gzip -dc "$page.gz" | groff -man -Tutf8 2>"$tmp/man.log") >"$tmp/shown" || true
   fi
   [ -s "$tmp/man.log" ] && fail "$page installed: $(cat "$tmp/man.log")"
   for s in NAME SYNOPSIS DESCRIPTION "SEE ALSO"; do
