@@ -215,6 +215,27 @@ template <const Figure &F> void circle_200(benchmark::State &state)
 BENCHMARK_TEMPLATE(circle_200, kOurs);
 BENCHMARK_TEMPLATE(circle_200, kPlain);
 
+// Radii far beyond the picture cost what their visible part costs: circles
+// of radius 2^30 crossing the picture, INT32_MAX (which once looped for
+// ever) and INT32_MIN (once seconds of work). Goal: each within ten
+// circles of radius 200.
+const int32_t kExtremeCircles[][3] = {
+    {320, 240 + (1 << 30), 1 << 30},
+    {320, 240, INT32_MAX},
+    {320, 240, INT32_MIN},
+    {INT32_MIN + 100, 240, INT32_MIN},
+    {320 - 759250125, 240 - 759250125, 1 << 30}, // two octants meet on the picture
+};
+
+void circle_extreme(benchmark::State &state)
+{
+    const int32_t *c = kExtremeCircles[state.range(0)];
+    surface();
+    for (auto _ : state)
+        fb_circle(c[0], c[1], c[2]);
+}
+BENCHMARK(circle_extreme)->DenseRange(0, 4)->ArgName("case");
+
 void test_pattern(benchmark::State &state)
 {
     surface();
@@ -248,6 +269,11 @@ int main(int argc, char **argv)
             G{"line_steep<kPlain>", "line_steep<kOurs>", 2.0, true},
             G{"rect_frames<kPlain>", "rect_frames<kOurs>", 2.0, true},
             G{"circle_200<kPlain>", "circle_200<kOurs>", 2.0, true},
+            G{"circle_extreme/case:0", "circle_200<kOurs>", 10.0},
+            G{"circle_extreme/case:1", "circle_200<kOurs>", 10.0},
+            G{"circle_extreme/case:2", "circle_200<kOurs>", 10.0},
+            G{"circle_extreme/case:3", "circle_200<kOurs>", 10.0},
+            G{"circle_extreme/case:4", "circle_200<kOurs>", 10.0},
             G{"test_pattern", "anchor_memset_full", 15.0},
             G{"peer_sdl_fillrect", "box_full<kOurs>/mode:0", 20.0, true},
         });
