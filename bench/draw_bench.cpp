@@ -9,6 +9,7 @@
 #include <pixman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -85,6 +86,66 @@ void anchor_xor_loop(benchmark::State &state)
     per_pixel(state, kScreen);
 }
 BENCHMARK(anchor_xor_loop);
+
+// 640 columns of 480 rows, one call a column, the loop as plain as it gets.
+__attribute__((noinline)) void column_walk(uint8_t *p, uint8_t c)
+{
+    for (int y = 0; y < FB_HEIGHT; ++y, p += FB_WIDTH)
+        *p = c;
+}
+
+void anchor_column_walk(benchmark::State &state)
+{
+    uint8_t *p = &surface()->pixels[0][0];
+    for (auto _ : state) {
+        uint8_t c = next_colour();
+        for (int x = 0; x < FB_WIDTH; ++x)
+            column_walk(p + x, c);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, kScreen);
+}
+BENCHMARK(anchor_column_walk);
+
+// Short runs: 20,000 of 16 pixels, 32 rows of them, so that all stay in
+// the level-1 cache and the cost is the call's own.
+constexpr int kShortLines = 20000, kShortLength = 16, kShortRows = 32;
+constexpr int kShortPerRow = FB_WIDTH / kShortLength;
+
+void anchor_memset_short(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    for (auto _ : state) {
+        uint8_t c = next_colour();
+        for (int i = 0; i < kShortLines; ++i)
+            memset_call(
+                &b->pixels[(i / kShortPerRow) % kShortRows][(i % kShortPerRow) * kShortLength], c,
+                kShortLength);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, int64_t{kShortLines} * kShortLength);
+}
+BENCHMARK(anchor_memset_short);
+
+// The least a line call can do: read the colour, call memset, raise the flag.
+__attribute__((noinline)) void floor_line(FrameBlock *b, uint32_t y)
+{
+    memset_call(b->pixels[y],
+                std::atomic_ref<uint8_t>(b->current_color).load(std::memory_order_relaxed),
+                FB_WIDTH);
+    std::atomic_ref<uint32_t>(b->frame_flag).store(1, std::memory_order_release);
+}
+
+void floor_rows(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    for (auto _ : state) {
+        fb_set_color(next_colour());
+        for (uint32_t y = 0; y < FB_HEIGHT; ++y)
+            floor_line(b, y);
+    }
+}
+BENCHMARK(floor_rows);
 
 void peer_pixman_fill(benchmark::State &state)
 {
@@ -171,6 +232,20 @@ template <const Figure &F> void line_columns(benchmark::State &state)
 BENCHMARK_TEMPLATE(line_columns, kOurs);
 BENCHMARK_TEMPLATE(line_columns, kPlain);
 
+template <const Figure &F> void line_short(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    for (auto _ : state) {
+        fb_set_color(next_colour());
+        for (uint32_t i = 0; i < kShortLines; ++i) {
+            uint32_t x = (i % kShortPerRow) * kShortLength, y = (i / kShortPerRow) % kShortRows;
+            F.line(b, x, y, x + kShortLength - 1, y);
+        }
+    }
+    per_pixel(state, int64_t{kShortLines} * kShortLength);
+}
+BENCHMARK_TEMPLATE(line_short, kOurs);
+
 template <const Figure &F> void line_diagonal(benchmark::State &state)
 {
     FrameBlock *b = surface();
@@ -256,7 +331,10 @@ int main(int argc, char **argv)
         argc, argv,
         {
             G{"box_full<kOurs>/mode:0", "anchor_memset_full", 1.2},
-            G{"line_rows<kOurs>", "anchor_memset_rows", 1.3},
+            G{"line_rows<kOurs>", "anchor_memset_rows", 1.15},
+            G{"line_columns<kOurs>", "anchor_column_walk", 1.05},
+            G{"floor_rows", "anchor_memset_rows"},
+            G{"line_short<kOurs>", "anchor_memset_short", 2.0},
             G{"box_full<kOurs>/mode:0", "peer_pixman_fill", 1.0},
             G{"line_rows<kOurs>", "peer_pixman_fill", 1.0},
             G{"box_full<kOurs>/mode:2", "anchor_xor_loop", 1.5},

@@ -13,6 +13,7 @@
 // 32-bit radius, so a walk can start at any k without the steps before it,
 // and only the steps whose points can reach the picture are walked.
 #include "plot.h"
+#include "surface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,7 +208,7 @@ void circle_clipped(FrameBlock *block, int64_t cx, int64_t cy, int64_t r)
 extern "C" void fb_circle(int32_t cx, int32_t cy, int32_t r)
 {
     using namespace fb;
-    FrameBlock *block = fb_block();
+    FrameBlock *block = open_block();
     if (!block)
         return;
     if (wholly_inside(cx, cy, r)) {
