@@ -87,6 +87,38 @@ void anchor_xor_loop(benchmark::State &state)
 }
 BENCHMARK(anchor_xor_loop);
 
+// The read-modify-write loop built for AVX2, the widest vectors of the
+// machines these run on: what the library's spans are held to.
+template <int Mode> __attribute__((target("avx2"), noinline)) void avx2_loop(uint8_t *p, uint8_t c)
+{
+    for (int64_t i = 0; i < kScreen; ++i) {
+        if constexpr (Mode == FB_MODE_OR)
+            p[i] |= c;
+        else if constexpr (Mode == FB_MODE_XOR)
+            p[i] ^= c;
+        else
+            p[i] &= c;
+    }
+}
+
+void anchor_avx2_loop(benchmark::State &state)
+{
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    static void (*const loops[])(uint8_t *, uint8_t) = {
+        avx2_loop<FB_MODE_OR>, avx2_loop<FB_MODE_XOR>, avx2_loop<FB_MODE_AND>};
+    auto *loop = loops[state.range(0) - 1];
+    uint8_t *p = &surface()->pixels[0][0];
+    for (auto _ : state) {
+        loop(p, next_colour());
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, kScreen);
+}
+BENCHMARK(anchor_avx2_loop)->DenseRange(FB_MODE_OR, FB_MODE_AND)->ArgName("mode");
+
 // 640 columns of 480 rows, one call a column, the loop as plain as it gets.
 __attribute__((noinline)) void column_walk(uint8_t *p, uint8_t c)
 {
@@ -330,16 +362,17 @@ int main(int argc, char **argv)
     return bench::run_with_ratios(
         argc, argv,
         {
-            G{"box_full<kOurs>/mode:0", "anchor_memset_full", 1.2},
+            G{"box_full<kOurs>/mode:0", "anchor_memset_full", 1.1},
+            G{"box_full<kOurs>/mode:1", "anchor_avx2_loop/mode:1", 1.15},
+            G{"box_full<kOurs>/mode:2", "anchor_avx2_loop/mode:2", 1.15},
+            G{"box_full<kOurs>/mode:3", "anchor_avx2_loop/mode:3", 1.15},
             G{"line_rows<kOurs>", "anchor_memset_rows", 1.15},
             G{"line_columns<kOurs>", "anchor_column_walk", 1.05},
             G{"floor_rows", "anchor_memset_rows"},
             G{"line_short<kOurs>", "anchor_memset_short", 2.0},
             G{"box_full<kOurs>/mode:0", "peer_pixman_fill", 1.0},
             G{"line_rows<kOurs>", "peer_pixman_fill", 1.0},
-            G{"box_full<kOurs>/mode:2", "anchor_xor_loop", 1.5},
-            G{"box_full<kOurs>/mode:1", "anchor_xor_loop", 1.5},
-            G{"box_full<kOurs>/mode:3", "anchor_xor_loop", 1.5},
+            G{"box_full<kOurs>/mode:2", "anchor_xor_loop"},
             G{"box_full<kPlain>/mode:0", "box_full<kOurs>/mode:0", 2.0, true},
             G{"line_rows<kPlain>", "line_rows<kOurs>", 2.0, true},
             G{"line_columns<kPlain>", "line_columns<kOurs>", 2.0, true},

@@ -52,13 +52,6 @@ __attribute__((noinline)) void sloped_line(FrameBlock *block, uint32_t x1, uint3
     fb_raise_frame_flag(block);
 }
 
-// Runs in the modes that read the pixels; apart, so that the plain
-// horizontal line in fb_line stays a leaf around one memset.
-__attribute__((noinline)) void combined_run(uint8_t *p, size_t n, Pen pen)
-{
-    with_mode(pen.mode, [&](auto mode) { combine_run<mode()>(p, n, pen.color); });
-}
-
 __attribute__((noinline)) void vertical_line(FrameBlock *block, uint32_t x, uint32_t y1,
                                              uint32_t y2)
 {
@@ -91,7 +84,7 @@ extern "C" void fb_line(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
     uint8_t *p = fb_pixel(block, lo, y1);
     Pen pen = fb_pen(block);
     if (uint8_t(pen.mode - 1) < FB_MODE_AND) [[unlikely]] // OR, XOR, AND
-        combined_run(p, hi - lo + 1, pen);
+        combine_span(p, hi - lo + 1, pen);
     else
         fill_run(p, hi - lo + 1, pen.color);
     fb_raise_frame_flag(block);

@@ -152,6 +152,13 @@ inline uint8_t *fb_pixel(FrameBlock *block, uint32_t x, uint32_t y)
     return &block->pixels[y][x];
 }
 
+namespace fb
+{
+// combine_run in the draw mode of pen, built for each vector width where
+// the compiler can; the loader picks the widest this processor has.
+void combine_span(uint8_t *p, size_t n, Pen pen);
+} // namespace fb
+
 // Writes one pixel by the plotting rule; (x, y) must be visible.
 void fb_plot(FrameBlock *block, uint32_t x, uint32_t y);
 
