@@ -141,7 +141,7 @@ int main(int argc, char **argv)
     using G = bench::Goal;
     return bench::run_with_ratios(argc, argv,
                                   {
-                                      G{"convert", "anchor_memcpy_result", 3.0},
+                                      G{"convert", "anchor_memcpy_result", 2.0},
                                       G{"peer_sdl_blit", "convert", 1.0, true},
                                   });
 }

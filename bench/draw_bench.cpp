@@ -9,6 +9,7 @@
 #include <pixman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -85,6 +86,98 @@ void anchor_xor_loop(benchmark::State &state)
     per_pixel(state, kScreen);
 }
 BENCHMARK(anchor_xor_loop);
+
+// The read-modify-write loop built for AVX2, the widest vectors of the
+// machines these run on: what the library's spans are held to.
+template <int Mode> __attribute__((target("avx2"), noinline)) void avx2_loop(uint8_t *p, uint8_t c)
+{
+    for (int64_t i = 0; i < kScreen; ++i) {
+        if constexpr (Mode == FB_MODE_OR)
+            p[i] |= c;
+        else if constexpr (Mode == FB_MODE_XOR)
+            p[i] ^= c;
+        else
+            p[i] &= c;
+    }
+}
+
+void anchor_avx2_loop(benchmark::State &state)
+{
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    static void (*const loops[])(uint8_t *, uint8_t) = {
+        avx2_loop<FB_MODE_OR>, avx2_loop<FB_MODE_XOR>, avx2_loop<FB_MODE_AND>};
+    auto *loop = loops[state.range(0) - 1];
+    uint8_t *p = &surface()->pixels[0][0];
+    for (auto _ : state) {
+        loop(p, next_colour());
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, kScreen);
+}
+BENCHMARK(anchor_avx2_loop)->DenseRange(FB_MODE_OR, FB_MODE_AND)->ArgName("mode");
+
+// 640 columns of 480 rows, one call a column, the loop as plain as it gets.
+__attribute__((noinline)) void column_walk(uint8_t *p, uint8_t c)
+{
+    for (int y = 0; y < FB_HEIGHT; ++y, p += FB_WIDTH)
+        *p = c;
+}
+
+void anchor_column_walk(benchmark::State &state)
+{
+    uint8_t *p = &surface()->pixels[0][0];
+    for (auto _ : state) {
+        uint8_t c = next_colour();
+        for (int x = 0; x < FB_WIDTH; ++x)
+            column_walk(p + x, c);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, kScreen);
+}
+BENCHMARK(anchor_column_walk);
+
+// Short runs: 20,000 of 16 pixels, 32 rows of them, so that all stay in
+// the level-1 cache and the cost is the call's own.
+constexpr int kShortLines = 20000, kShortLength = 16, kShortRows = 32;
+constexpr int kShortPerRow = FB_WIDTH / kShortLength;
+
+void anchor_memset_short(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    for (auto _ : state) {
+        uint8_t c = next_colour();
+        for (int i = 0; i < kShortLines; ++i)
+            memset_call(
+                &b->pixels[(i / kShortPerRow) % kShortRows][(i % kShortPerRow) * kShortLength], c,
+                kShortLength);
+        benchmark::ClobberMemory();
+    }
+    per_pixel(state, int64_t{kShortLines} * kShortLength);
+}
+BENCHMARK(anchor_memset_short);
+
+// The least a line call can do: read the colour, call memset, raise the flag.
+__attribute__((noinline)) void floor_line(FrameBlock *b, uint32_t y)
+{
+    memset_call(b->pixels[y],
+                std::atomic_ref<uint8_t>(b->current_color).load(std::memory_order_relaxed),
+                FB_WIDTH);
+    std::atomic_ref<uint32_t>(b->frame_flag).store(1, std::memory_order_release);
+}
+
+void floor_rows(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    for (auto _ : state) {
+        fb_set_color(next_colour());
+        for (uint32_t y = 0; y < FB_HEIGHT; ++y)
+            floor_line(b, y);
+    }
+}
+BENCHMARK(floor_rows);
 
 void peer_pixman_fill(benchmark::State &state)
 {
@@ -171,6 +264,20 @@ template <const Figure &F> void line_columns(benchmark::State &state)
 BENCHMARK_TEMPLATE(line_columns, kOurs);
 BENCHMARK_TEMPLATE(line_columns, kPlain);
 
+template <const Figure &F> void line_short(benchmark::State &state)
+{
+    FrameBlock *b = surface();
+    for (auto _ : state) {
+        fb_set_color(next_colour());
+        for (uint32_t i = 0; i < kShortLines; ++i) {
+            uint32_t x = (i % kShortPerRow) * kShortLength, y = (i / kShortPerRow) % kShortRows;
+            F.line(b, x, y, x + kShortLength - 1, y);
+        }
+    }
+    per_pixel(state, int64_t{kShortLines} * kShortLength);
+}
+BENCHMARK_TEMPLATE(line_short, kOurs);
+
 template <const Figure &F> void line_diagonal(benchmark::State &state)
 {
     FrameBlock *b = surface();
@@ -215,6 +322,27 @@ template <const Figure &F> void circle_200(benchmark::State &state)
 BENCHMARK_TEMPLATE(circle_200, kOurs);
 BENCHMARK_TEMPLATE(circle_200, kPlain);
 
+// Radii far beyond the picture cost what their visible part costs: circles
+// of radius 2^30 crossing the picture, INT32_MAX (which once looped for
+// ever) and INT32_MIN (once seconds of work). Goal: each within ten
+// circles of radius 200.
+const int32_t kExtremeCircles[][3] = {
+    {320, 240 + (1 << 30), 1 << 30},
+    {320, 240, INT32_MAX},
+    {320, 240, INT32_MIN},
+    {INT32_MIN + 100, 240, INT32_MIN},
+    {320 - 759250125, 240 - 759250125, 1 << 30}, // two octants meet on the picture
+};
+
+void circle_extreme(benchmark::State &state)
+{
+    const int32_t *c = kExtremeCircles[state.range(0)];
+    surface();
+    for (auto _ : state)
+        fb_circle(c[0], c[1], c[2]);
+}
+BENCHMARK(circle_extreme)->DenseRange(0, 4)->ArgName("case");
+
 void test_pattern(benchmark::State &state)
 {
     surface();
@@ -234,13 +362,17 @@ int main(int argc, char **argv)
     return bench::run_with_ratios(
         argc, argv,
         {
-            G{"box_full<kOurs>/mode:0", "anchor_memset_full", 1.2},
-            G{"line_rows<kOurs>", "anchor_memset_rows", 1.3},
+            G{"box_full<kOurs>/mode:0", "anchor_memset_full", 1.1},
+            G{"box_full<kOurs>/mode:1", "anchor_avx2_loop/mode:1", 1.15},
+            G{"box_full<kOurs>/mode:2", "anchor_avx2_loop/mode:2", 1.15},
+            G{"box_full<kOurs>/mode:3", "anchor_avx2_loop/mode:3", 1.15},
+            G{"line_rows<kOurs>", "anchor_memset_rows", 1.15},
+            G{"line_columns<kOurs>", "anchor_column_walk", 1.05},
+            G{"floor_rows", "anchor_memset_rows"},
+            G{"line_short<kOurs>", "anchor_memset_short", 2.0},
             G{"box_full<kOurs>/mode:0", "peer_pixman_fill", 1.0},
             G{"line_rows<kOurs>", "peer_pixman_fill", 1.0},
-            G{"box_full<kOurs>/mode:2", "anchor_xor_loop", 1.5},
-            G{"box_full<kOurs>/mode:1", "anchor_xor_loop", 1.5},
-            G{"box_full<kOurs>/mode:3", "anchor_xor_loop", 1.5},
+            G{"box_full<kOurs>/mode:2", "anchor_xor_loop"},
             G{"box_full<kPlain>/mode:0", "box_full<kOurs>/mode:0", 2.0, true},
             G{"line_rows<kPlain>", "line_rows<kOurs>", 2.0, true},
             G{"line_columns<kPlain>", "line_columns<kOurs>", 2.0, true},
@@ -248,6 +380,11 @@ int main(int argc, char **argv)
             G{"line_steep<kPlain>", "line_steep<kOurs>", 2.0, true},
             G{"rect_frames<kPlain>", "rect_frames<kOurs>", 2.0, true},
             G{"circle_200<kPlain>", "circle_200<kOurs>", 2.0, true},
+            G{"circle_extreme/case:0", "circle_200<kOurs>", 10.0},
+            G{"circle_extreme/case:1", "circle_200<kOurs>", 10.0},
+            G{"circle_extreme/case:2", "circle_200<kOurs>", 10.0},
+            G{"circle_extreme/case:3", "circle_200<kOurs>", 10.0},
+            G{"circle_extreme/case:4", "circle_200<kOurs>", 10.0},
             G{"test_pattern", "anchor_memset_full", 15.0},
             G{"peer_sdl_fillrect", "box_full<kOurs>/mode:0", 20.0, true},
         });

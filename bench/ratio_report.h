@@ -18,10 +18,11 @@ namespace bench
 {
 
 // "subject is at most `limit` times anchor" (or, with at_least, at least).
+// A limit of 0 shows the ratio for information, with no goal.
 struct Goal {
     std::string subject;
     std::string anchor;
-    double limit;
+    double limit = 0;
     bool at_least = false;
 };
 
@@ -46,21 +47,31 @@ class RatioReporter : public benchmark::ConsoleReporter
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Prints the table; returns how many goals were missed.
+    // Prints every ratio in one table; returns how many goals were missed.
     int print_ratios(const std::vector<Goal> &goals) const
     {
-        int missed = 0;
-        std::printf("\n%-34s %-26s %8s %10s\n", "benchmark", "against", "ratio", "goal");
+        int missed = 0, checked = 0;
+        std::printf("\n%-36s %-30s %8s %10s\n", "benchmark", "against", "ratio", "goal");
         for (const Goal &g : goals) {
             auto s = seconds_.find(g.subject), a = seconds_.find(g.anchor);
             if (s == seconds_.end() || a == seconds_.end())
-                continue; // filtered out of this run
+                continue; // filtered out of this run, or a peer not built
             double ratio = s->second / a->second;
+            if (g.limit <= 0) {
+                std::printf("%-36s %-30s %7.2fx %10s info\n", g.subject.c_str(), g.anchor.c_str(),
+                            ratio, "");
+                continue;
+            }
             bool met = g.at_least ? ratio >= g.limit : ratio <= g.limit;
             missed += !met;
-            std::printf("%-34s %-26s %7.2fx %s%6.2fx %s\n", g.subject.c_str(), g.anchor.c_str(),
+            ++checked;
+            std::printf("%-36s %-30s %7.2fx %s%6.2fx %s\n", g.subject.c_str(), g.anchor.c_str(),
                         ratio, g.at_least ? ">=" : "<=", g.limit, met ? "met" : "MISSED");
         }
+        if (missed)
+            std::printf("\n%d of %d goals MISSED\n", missed, checked);
+        else
+            std::printf("\nall %d goals met\n", checked);
         return missed;
     }
 
@@ -94,7 +105,8 @@ inline void warm_up()
     }
 }
 
-// Runs the benchmarks selected on the command line, then the ratio table.
+// Runs the benchmarks selected on the command line, then the ratio table;
+// exits non-zero when a goal is missed.
 // Unless told otherwise, each benchmark runs five times and the ratios use
 // the medians: the machines these run on are seldom quiet.
 inline int run_with_ratios(int argc, char **argv, const std::vector<Goal> &goals)
@@ -116,9 +128,9 @@ inline int run_with_ratios(int argc, char **argv, const std::vector<Goal> &goals
     warm_up();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios(goals);
+    int missed = reporter.print_ratios(goals);
     benchmark::Shutdown();
-    return 0;
+    return missed ? 1 : 0;
 }
 
 } // namespace bench

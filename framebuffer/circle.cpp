@@ -1,41 +1,47 @@
 // circle.cpp - circle outlines, one octant walked with an integer error
 // term and mirrored eight ways.
+//
+// The walk starts at k = 0, d = r, E = 0 and per step adds 2k + 1 to E and,
+// when E passes r, takes 2d + 2 off it and steps d down. Summed up, at step
+// k the error term is E = k^2 + d^2 + 3d - r^2 - 3r, and because d never
+// has to fall by more than one inside the octant, d is the largest value
+// with E <= r:
+//
+//     D(k) = max { d : k^2 + d^2 + 3d <= r^2 + 4r }
+//
+// The walk goes on while k <= D(k). Both are exact in 64 bits for any
+// 32-bit radius, so a walk can start at any k without the steps before it,
+// and only the steps whose points can reach the picture are walked.
 #include "plot.h"
+#include "surface.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace fb
+{
 namespace
 {
 
-// Signed 32-bit arithmetic that wraps round instead of overflowing.
-inline int32_t wrap_add(int32_t a, int32_t b)
+template <int Mode> inline void plot_if_visible(FrameBlock *block, int64_t x, int64_t y, uint8_t c)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+    if (uint64_t(x) < FB_WIDTH && uint64_t(y) < FB_HEIGHT)
+        combine<Mode>(fb_pixel(block, uint32_t(x), uint32_t(y)), c);
 }
 
-inline int32_t wrap_sub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-template <int Mode> inline void plot_if_visible(FrameBlock *block, int32_t x, int32_t y, uint8_t c)
-{
-    // Negative coordinates are huge as unsigned values, hence invisible.
-    uint32_t ux = static_cast<uint32_t>(x);
-    uint32_t uy = static_cast<uint32_t>(y);
-    if (fb_visible(ux, uy))
-        combine<Mode>(fb_pixel(block, ux, uy), c);
-}
-
+// The eight points of a step, in the order the walk has always used.
 template <int Mode>
-void plot_eight(FrameBlock *block, int32_t cx, int32_t cy, int32_t k, int32_t d, uint8_t c)
+void plot_eight(FrameBlock *block, int64_t cx, int64_t cy, int64_t k, int64_t d, uint8_t c)
 {
-    plot_if_visible<Mode>(block, wrap_sub(cx, d), wrap_add(cy, k), c);
-    plot_if_visible<Mode>(block, wrap_sub(cx, k), wrap_add(cy, d), c);
-    plot_if_visible<Mode>(block, wrap_add(cx, k), wrap_add(cy, d), c);
-    plot_if_visible<Mode>(block, wrap_add(cx, d), wrap_add(cy, k), c);
-    plot_if_visible<Mode>(block, wrap_add(cx, d), wrap_sub(cy, k), c);
-    plot_if_visible<Mode>(block, wrap_add(cx, k), wrap_sub(cy, d), c);
-    plot_if_visible<Mode>(block, wrap_sub(cx, k), wrap_sub(cy, d), c);
-    plot_if_visible<Mode>(block, wrap_sub(cx, d), wrap_sub(cy, k), c);
+    plot_if_visible<Mode>(block, cx - d, cy + k, c);
+    plot_if_visible<Mode>(block, cx - k, cy + d, c);
+    plot_if_visible<Mode>(block, cx + k, cy + d, c);
+    plot_if_visible<Mode>(block, cx + d, cy + k, c);
+    plot_if_visible<Mode>(block, cx + d, cy - k, c);
+    plot_if_visible<Mode>(block, cx + k, cy - d, c);
+    plot_if_visible<Mode>(block, cx - k, cy - d, c);
+    plot_if_visible<Mode>(block, cx - d, cy - k, c);
 }
 
 // Every point is on the picture: offsets from the centre, no tests.
@@ -58,33 +64,174 @@ bool wholly_inside(int32_t cx, int32_t cy, int32_t r)
     return r >= 0 && x - r >= 0 && x + r < FB_WIDTH && y - r >= 0 && y + r < FB_HEIGHT;
 }
 
+// floor(sqrt(n)) for 0 <= n < 2^62.5; the double is off by at most one.
+int64_t isqrt(int64_t n)
+{
+    int64_t s = int64_t(std::sqrt(double(n)));
+    while (s * s > n)
+        --s;
+    while ((s + 1) * (s + 1) <= n)
+        ++s;
+    return s;
+}
+
+struct Interval {
+    int64_t lo, hi; // steps, inclusive; empty when lo > hi
+};
+
+// The octant walk of one radius r >= 0 in closed form.
+class Octant
+{
+  public:
+    explicit Octant(int64_t r) : r_(r), n_(r * r + 4 * r)
+    {
+        // The last step k has 2k^2 + 3k <= n_, i.e. k <= D(k).
+        last_ = isqrt(n_ / 2);
+        while (2 * last_ * last_ + 3 * last_ > n_)
+            --last_;
+        while (2 * (last_ + 1) * (last_ + 1) + 3 * (last_ + 1) <= n_)
+            ++last_;
+    }
+
+    int64_t radius() const
+    {
+        return r_;
+    }
+
+    // d at step k, for any step of the walk.
+    int64_t d_at(int64_t k) const
+    {
+        int64_t m = n_ - k * k;
+        int64_t d = std::max<int64_t>(isqrt(m) - 2, 0);
+        while ((d + 1) * (d + 4) <= m) // (d+1)^2 + 3(d+1)
+            ++d;
+        return d;
+    }
+
+    // The error term at step k with d = d_at(k).
+    int64_t error_at(int64_t k, int64_t d) const
+    {
+        return k * k + d * d + 3 * d - r_ * r_ - 3 * r_;
+    }
+
+    // The steps where lo <= k <= hi.
+    Interval steps_with_k(int64_t lo, int64_t hi) const
+    {
+        return {std::max<int64_t>(lo, 0), std::min(hi, last_)};
+    }
+
+    // The steps where lo <= d <= hi; d falls as k rises, so they are one run.
+    Interval steps_with_d(int64_t lo, int64_t hi) const
+    {
+        if (hi < 0 || lo > r_ || lo > hi)
+            return {1, 0};
+        return {first_step_at_most(hi), first_step_at_most(lo - 1) - 1};
+    }
+
+  private:
+    // The first step k with D(k) <= v, for v >= -1 (past the end if none).
+    int64_t first_step_at_most(int64_t v) const
+    {
+        if (v >= r_)
+            return 0;
+        if (v < 0)
+            return last_ + 1;
+        // D(k) <= v exactly when v + 1 breaks the bound: k^2 > n - (v+1)(v+4).
+        int64_t m = n_ - (v + 1) * (v + 4);
+        return m < 0 ? 0 : isqrt(m) + 1;
+    }
+
+    int64_t r_, n_, last_;
+};
+
+// Values v with lo <= base + sign * v <= hi.
+inline Interval solve(int64_t base, int sign, int64_t lo, int64_t hi)
+{
+    return sign > 0 ? Interval{lo - base, hi - base} : Interval{base - hi, base - lo};
+}
+
+// Walks steps [from, to] of the octant, testing every point.
+void walk(FrameBlock *block, int64_t cx, int64_t cy, const Octant &o, int64_t from, int64_t to)
+{
+    int64_t d = o.d_at(from);
+    int64_t e = o.error_at(from, d);
+    const int64_t r = o.radius();
+    for (int64_t k = from; k <= to; ++k) {
+        Pen pen = fb_pen(block);
+        with_mode(pen.mode, [&](auto mode) { plot_eight<mode()>(block, cx, cy, k, d, pen.color); });
+        e += 2 * k + 1;
+        if (e > r) {
+            e -= 2 * d + 2;
+            --d;
+        }
+    }
+}
+
+// Walks only the steps at which one of the eight points can be visible:
+// for each point, its coordinate that moves with k and the one that moves
+// with d each confine it to one run of steps.
+void circle_clipped(FrameBlock *block, int64_t cx, int64_t cy, int64_t r)
+{
+    const Octant o(r);
+    const int64_t w = FB_WIDTH - 1, h = FB_HEIGHT - 1;
+    Interval runs[8];
+    int n = 0;
+    for (int sx : {-1, 1}) {
+        for (int sy : {-1, 1}) {
+            // (cx + sx d, cy + sy k)
+            Interval kx = solve(cx, sx, 0, w), ky = solve(cy, sy, 0, h);
+            Interval a = o.steps_with_d(kx.lo, kx.hi), b = o.steps_with_k(ky.lo, ky.hi);
+            runs[n++] = {std::max(a.lo, b.lo), std::min(a.hi, b.hi)};
+            // (cx + sx k, cy + sy d)
+            a = o.steps_with_k(kx.lo, kx.hi);
+            b = o.steps_with_d(ky.lo, ky.hi);
+            runs[n++] = {std::max(a.lo, b.lo), std::min(a.hi, b.hi)};
+        }
+    }
+    // Each step once, however many of its points are visible.
+    for (int i = 1; i < n; ++i) // by first step; std::sort trips GCC 12's bounds warning
+        for (int j = i; j > 0 && runs[j - 1].lo > runs[j].lo; --j)
+            std::swap(runs[j - 1], runs[j]);
+    int64_t next = 0; // the first step not walked yet
+    for (Interval run : runs) {
+        int64_t from = std::max(run.lo, next);
+        if (from > run.hi)
+            continue;
+        walk(block, cx, cy, o, from, run.hi);
+        next = run.hi + 1;
+    }
+}
+
 } // namespace
+} // namespace fb
 
 extern "C" void fb_circle(int32_t cx, int32_t cy, int32_t r)
 {
-    FrameBlock *block = fb_block();
+    using namespace fb;
+    FrameBlock *block = open_block();
     if (!block)
         return;
-    int32_t k = 0;
-    int32_t d = r;
-    int32_t e = 0;
-    const bool inside = wholly_inside(cx, cy, r); // then no point needs a test
-    uint8_t *centre = inside ? fb_pixel(block, uint32_t(cx), uint32_t(cy)) : nullptr;
-    // No early exit for circles off the picture: the walk is the same.
-    do {
+    if (wholly_inside(cx, cy, r)) {
+        // r < 240: the plain walk, and no point needs a test.
+        uint8_t *centre = fb_pixel(block, uint32_t(cx), uint32_t(cy));
+        int32_t k = 0, d = r, e = 0;
+        do {
+            Pen pen = fb_pen(block);
+            with_mode(pen.mode,
+                      [&](auto mode) { plot_eight_inside<mode()>(centre, k, d, pen.color); });
+            e += 2 * k + 1;
+            if (e > r) {
+                e -= 2 * d + 2;
+                --d;
+            }
+            ++k;
+        } while (k <= d);
+    } else if (r < 0) {
+        // One pass of the walk, then d has fallen below k.
         Pen pen = fb_pen(block);
-        with_mode(pen.mode, [&](auto mode) {
-            if (inside)
-                plot_eight_inside<mode()>(centre, k, d, pen.color);
-            else
-                plot_eight<mode()>(block, cx, cy, k, d, pen.color);
-        });
-        e = wrap_add(e, wrap_add(wrap_add(k, k), 1));
-        if (e > r) {
-            e = wrap_sub(e, wrap_add(wrap_add(d, d), 2));
-            d = wrap_sub(d, 1);
-        }
-        k = wrap_add(k, 1);
-    } while (k <= d);
+        with_mode(pen.mode, [&](auto mode) { plot_eight<mode()>(block, cx, cy, 0, r, pen.color); });
+    } else {
+        circle_clipped(block, cx, cy, r);
+    }
     fb_raise_frame_flag(block);
 }

@@ -1,7 +1,12 @@
 // line.cpp - straight lines: spans when axis-parallel, an error-term
 // stepper otherwise.
 #include "plot.h"
+#include "surface.h"
 
+#include <algorithm>
+
+namespace fb
+{
 namespace
 {
 
@@ -23,7 +28,8 @@ void walk(uint8_t *p, ptrdiff_t main, ptrdiff_t side, int32_t n, int32_t m, uint
     }
 }
 
-void sloped_line(FrameBlock *block, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
+__attribute__((noinline)) void sloped_line(FrameBlock *block, uint32_t x1, uint32_t y1, uint32_t x2,
+                                           uint32_t y2)
 {
     fb_plot(block, x1, y1);
     fb_plot(block, x2, y2);
@@ -43,24 +49,43 @@ void sloped_line(FrameBlock *block, uint32_t x1, uint32_t y1, uint32_t x2, uint3
         else
             walk<mode()>(start, sy, sx, dy, dx, pen.color);
     });
+    fb_raise_frame_flag(block);
+}
+
+__attribute__((noinline)) void vertical_line(FrameBlock *block, uint32_t x, uint32_t y1,
+                                             uint32_t y2)
+{
+    fb_vspan(block, x, y1, y2);
+    fb_raise_frame_flag(block);
 }
 
 } // namespace
+} // namespace fb
 
 extern "C" void fb_line(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
 {
-    FrameBlock *block = fb_block();
+    using namespace fb;
+    FrameBlock *block = open_block();
     if (!block)
         return;
     x1 = clamp_x(x1);
     y1 = clamp_y(y1);
     x2 = clamp_x(x2);
     y2 = clamp_y(y2);
-    if (y1 == y2)
-        fb_hspan(block, y1, x1, x2);
-    else if (x1 == x2)
-        fb_vspan(block, x1, y1, y2);
+    if (y1 != y2) [[unlikely]] {
+        if (x1 == x2)
+            vertical_line(block, x1, y1, y2);
+        else
+            sloped_line(block, x1, y1, x2, y2);
+        return;
+    }
+    // Horizontal lines are the most common call: straight to the stores.
+    uint32_t lo = std::min(x1, x2), hi = std::max(x1, x2);
+    uint8_t *p = fb_pixel(block, lo, y1);
+    Pen pen = fb_pen(block);
+    if (uint8_t(pen.mode - 1) < FB_MODE_AND) [[unlikely]] // OR, XOR, AND
+        combine_span(p, hi - lo + 1, pen);
     else
-        sloped_line(block, x1, y1, x2, y2);
+        fill_run(p, hi - lo + 1, pen.color);
     fb_raise_frame_flag(block);
 }

@@ -34,13 +34,30 @@ void fb_plot(FrameBlock *block, uint32_t x, uint32_t y)
     with_mode(pen.mode, [&](auto mode) { combine<mode()>(fb_pixel(block, x, y), pen.color); });
 }
 
+#if FB_HAVE_TARGET_CLONES
+#define FB_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define FB_WIDE_CLONES
+#endif
+
+FB_WIDE_CLONES void fb::combine_span(uint8_t *p, size_t n, Pen pen)
+{
+    with_mode(pen.mode, [&](auto mode) { combine_run<mode()>(p, n, pen.color); });
+}
+
 void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b)
 {
     if (a > b)
         std::swap(a, b);
     Pen pen = fb_pen(block);
-    with_mode(pen.mode,
-              [&](auto mode) { combine_run<mode()>(fb_pixel(block, a, y), b - a + 1, pen.color); });
+    uint8_t *p = fb_pixel(block, a, y);
+    size_t n = b - a + 1;
+    // Below a vector or two of the widest kind the call through the
+    // loader's choice costs more than it gains.
+    if (n >= 64)
+        fb::combine_span(p, n, pen);
+    else
+        with_mode(pen.mode, [&](auto mode) { combine_run<mode()>(p, n, pen.color); });
 }
 
 void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b)
@@ -57,8 +74,5 @@ void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b)
 
 void fb_rows(FrameBlock *block, uint32_t first, uint32_t count)
 {
-    Pen pen = fb_pen(block);
-    with_mode(pen.mode, [&](auto mode) {
-        combine_run<mode()>(fb_pixel(block, 0, first), size_t{count} * FB_WIDTH, pen.color);
-    });
+    fb::combine_span(fb_pixel(block, 0, first), size_t{count} * FB_WIDTH, fb_pen(block));
 }

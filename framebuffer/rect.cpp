@@ -1,12 +1,13 @@
 // rect.cpp - rectangle outlines and filled boxes.
 #include "plot.h"
+#include "surface.h"
 
 #include <algorithm>
 #include <utility>
 
 extern "C" void fb_rect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
 {
-    FrameBlock *block = fb_block();
+    FrameBlock *block = fb::open_block();
     if (!block)
         return;
     // Edges named by argument order, not by which coordinate is smaller;
@@ -24,7 +25,7 @@ extern "C" void fb_rect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
 
 extern "C" void fb_box(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
 {
-    FrameBlock *block = fb_block();
+    FrameBlock *block = fb::open_block();
     if (!block)
         return;
     if (y1 > y2)

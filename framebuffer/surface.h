@@ -39,6 +39,15 @@ struct LibraryState {
 
 extern LibraryState fb_state;
 
+namespace fb
+{
+// fb_block() without a call, for the drawing operations' fixed cost.
+inline FrameBlock *open_block()
+{
+    return fb_state.closed ? nullptr : fb_state.block;
+}
+} // namespace fb
+
 // The viewer's program file, and how long fb_open waits for it.
 constexpr char FB_VIEWER_NAME[] = "Tevlar.Exe";
 inline constexpr uint32_t FB_ACK_POLL_MS = 30;

@@ -10,6 +10,11 @@ packages=(
   clang python3 lintian
   groff-base mandoc man-db
 )
+# With --bench-peers, also the libraries the peer benchmark compares with
+# (bench/peer_bench); building and testing never need them.
+if [ "${1:-}" = --bench-peers ]; then
+  packages+=(liballegro4-dev libsdl2-gfx-dev libgd-dev libcairo2-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,7 +1,13 @@
 // Circles: the octant walk's exact steps, the eight mirrored points with
-// their double writes, and points off the picture left out.
+// their double writes, points off the picture left out, and radii and
+// centres at the ends of the 32-bit range.
+#include "reference_draw.h"
 #include "surface_fixture.h"
 
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -81,7 +87,14 @@ TEST_F(Circle, PointsOffThePictureAreLeftOutNotWrapped)
 {
     struct Case {
         int cx, cy, r;
-    } cases[] = {{5, 5, 20}, {630, 470, 30}, {-50, 240, 60}, {320, -1000, 1100}};
+    } cases[] = {{5, 5, 20},
+                 {630, 470, 30},
+                 {-50, 240, 60},
+                 {320, -1000, 1100},
+                 // The first visible step (k = 25, d = 625) has its error
+                 // term right at the radius.
+                 {-25, -385, 625},
+                 {-1, -1, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.cx << ", " << c.cy << ", " << c.r);
         Writes w;
@@ -101,14 +114,75 @@ TEST_F(Circle, PointsOffThePictureAreLeftOutNotWrapped)
     }
 }
 
-TEST_F(Circle, ExtremeRadiiWrapWithoutHarm)
+// Radii and centres where 32-bit arithmetic would overflow: the points are
+// those of the exact walk, nothing wraps round onto the picture, and no
+// radius costs more than the part that can be visible (INT32_MAX used to
+// loop for ever, INT32_MIN to walk for seconds).
+TEST_F(Circle, ExtremeRadiiAndCentres)
 {
-    // Wrap-around arithmetic must neither trap (the sanitizer build checks)
-    // nor write off the picture; the walk for INT32_MIN is a single step.
-    clear(0);
-    fb_circle(320, 240, INT32_MIN);
-    fb_circle(INT32_MAX, INT32_MIN, -1);
-    EXPECT_EQ(block->frame_flag, 1u);
+    constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN, k30 = 1 << 30;
+    Writes none, row240, column320, column99, point100;
+    // Far from the centre the arc is straight: d stays r while k^2 <= r.
+    row240.hspan(240, 0, FB_WIDTH - 1).point(320, 240);
+    column320.vspan(320, 0, FB_HEIGHT - 1).point(320, 240);
+    column99.vspan(99, 0, FB_HEIGHT - 1).point(99, 240);
+    point100.point(100, 240, 2);
+    struct Case {
+        int32_t cx, cy, r;
+        const Writes &writes;
+    } cases[] = {
+        {320, 240, kMax, none},
+        {320, 240, kMin, none},
+        {320, 240, k30, none},
+        {kMin, kMin, kMax, none},
+        {kMax, kMax, kMin, none},
+        {kMin + 100, 240, kMin, point100}, // a negative radius: one set of eight
+        {320, 240 + k30, k30, row240},
+        {320, 240 - k30, k30, row240},
+        {320 + k30, 240, k30, column320},
+        {kMax, 240, kMax - 320, column320},
+        {kMin + 100, 240, kMax, column99},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cx << ", " << c.cy << ", " << c.r);
+        expect_writes(
+            block, [&] { fb_circle(c.cx, c.cy, c.r); }, c.writes);
+    }
+}
+
+// Large circles crossing the picture at every angle, octant ends included,
+// drawn on top of each other in every mode, against the step-by-step walk.
+TEST_F(Circle, LargeCirclesAgreeWithTheStepByStepWalk)
+{
+    std::mt19937 rng(20270112);
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    auto model = std::make_unique<FrameBlock>();
+    std::memcpy(model.get(), block, sizeof *block);
+    const uint8_t modes[] = {FB_MODE_SET, FB_MODE_OR, FB_MODE_XOR, FB_MODE_AND, 9};
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < 300; ++i) {
+        uint8_t mode = modes[rng() % 5];
+        uint8_t color = static_cast<uint8_t>(rng());
+        block->draw_mode = model->draw_mode = mode;
+        fb_set_color(color);
+        model->current_color = color;
+        // Radii spread evenly over their orders of magnitude, up to 4e6; the
+        // arc passes near a point on or just off the picture, often where
+        // two octants meet.
+        int32_t r = static_cast<int32_t>(std::exp(uniform(0, std::log(4e6))));
+        double angle = rng() % 3 == 0 ? double(rng() % 8) * pi / 4 + uniform(-0.002, 0.002)
+                                      : uniform(0, 2 * pi);
+        double px = uniform(-20, FB_WIDTH + 20), py = uniform(-20, FB_HEIGHT + 20);
+        int32_t cx = static_cast<int32_t>(std::lround(px - r * std::cos(angle)));
+        int32_t cy = static_cast<int32_t>(std::lround(py - r * std::sin(angle)));
+        fb_circle(cx, cy, r);
+        ref::circle(model.get(), cx, cy, r);
+        ASSERT_EQ(first_difference(block->pixels, model->pixels), "")
+            << "circle " << i << ": (" << cx << ", " << cy << ", " << r << ") in mode " << int(mode)
+            << ", colour " << int(color);
+    }
 }
 
 } // namespace

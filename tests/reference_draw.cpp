@@ -114,7 +114,9 @@ void box(FrameBlock *b, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
 
 void circle(FrameBlock *b, int32_t cx, int32_t cy, int32_t r)
 {
-    // Wrap-around signed arithmetic, done in 64 bits and cut to 32.
+    // The walk step by step from k = 0, in wrap-around signed 32-bit
+    // arithmetic done in 64 bits and cut to 32. Radii from 2^30 on overflow
+    // it (INT32_MAX never ends), so the tests keep below that.
     auto w = [](int64_t v) { return int32_t(uint32_t(uint64_t(v))); };
     auto put = [&](int64_t x, int64_t y) {
         uint32_t ux = uint32_t(w(x)), uy = uint32_t(w(y));

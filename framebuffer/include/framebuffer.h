@@ -163,7 +163,8 @@ FB_API void fb_box(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
  * picture are left out; nothing wraps round. The four axis points are
  * written twice, as are the diagonal points where the octant ends on one;
  * radius 0 writes the centre eight times, a negative radius draws one set
- * of eight points. */
+ * of eight points. Any radius and centre cost at most about the picture's
+ * perimeter in steps: only the part that can be visible is walked. */
 FB_API void fb_circle(int32_t cx, int32_t cy, int32_t r);
 
 /* Whole frames, for animation. Between fb_frame_begin and fb_frame_end no

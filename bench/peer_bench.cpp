@@ -1,0 +1,159 @@
+// peer_bench - our drawing against the libraries a user would pick
+// instead, on the same workloads, each library on an 8-bit picture of its
+// own kind. The table gives each peer's time over ours; the goal is 1.2.
+// Peers are built only where their packages are installed
+// (scripts/deps.sh --bench-peers).
+#include "framebuffer.h"
+#include "peers/peers.h"
+#include "ratio_report.h"
+#include "testpattern.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+FrameBlock *surface()
+{
+    static FrameBlock *block = [] {
+        // No viewer can be found from here: the surface opens without one.
+        if (chdir("/") != 0)
+            std::abort();
+        setenv("PATH", "", 1);
+        fb_open(0);
+        return fb_block();
+    }();
+    return block;
+}
+
+void mode(uint8_t m)
+{
+    surface()->draw_mode = m;
+}
+
+const peer::Library ours = {
+    "ours",
+    [] { return surface() != nullptr; },
+    [](uint8_t c) {
+        fb_set_color(c);
+        fb_box(0, 0, 639, 479);
+    },
+    [](uint8_t c) {
+        mode(FB_MODE_XOR);
+        fb_set_color(c);
+        fb_box(0, 0, 639, 479);
+        mode(FB_MODE_SET);
+    },
+    [](uint8_t c) {
+        fb_set_color(c);
+        for (uint32_t y = 0; y < 480; ++y)
+            fb_line(0, y, 639, y);
+    },
+    [](uint8_t c) {
+        fb_set_color(c);
+        for (uint32_t x = 0; x < 640; ++x)
+            fb_line(x, 0, x, 479);
+    },
+    nullptr,
+    [](uint8_t c) {
+        fb_set_color(c);
+        for (const peer::Segment &s : peer::sloped_lines())
+            fb_line(s.x1, s.y1, s.x2, s.y2);
+    },
+    [](uint8_t c) {
+        fb_set_color(c);
+        for (const peer::Segment &s : peer::rectangles())
+            fb_rect(s.x1, s.y1, s.x2, s.y2);
+    },
+    [](int r, uint8_t c) {
+        fb_set_color(c);
+        fb_circle(320, 240, r);
+    },
+    [] {
+        draw_grid_and_frames();
+        draw_band_and_figures();
+    },
+};
+
+const peer::Library *const libraries[] = {
+    &ours,
+#ifdef FB_PEER_ALLEGRO
+    &peer::allegro,
+#endif
+#ifdef FB_PEER_SDL_GFX
+    &peer::sdl_gfx,
+#endif
+#ifdef FB_PEER_GD
+    &peer::gd,
+#endif
+#ifdef FB_PEER_PIXMAN
+    &peer::pixman,
+#endif
+#ifdef FB_PEER_CAIRO
+    &peer::cairo,
+#endif
+};
+
+uint8_t next_colour()
+{
+    static uint8_t c = 0;
+    return ++c;
+}
+
+template <typename F> void add(const std::string &workload, const peer::Library &lib, F draw)
+{
+    benchmark::RegisterBenchmark((workload + "/" + lib.name).c_str(),
+                                 [draw](benchmark::State &state) {
+                                     for (auto _ : state)
+                                         draw();
+                                 });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<bench::Goal> goals;
+    // A peer's time over ours on the same workload, or against `anchor` for
+    // information only.
+    auto workload = [&](const std::string &name, const peer::Library &lib, auto draw,
+                        const char *anchor = nullptr) {
+        add(name, lib, draw);
+        if (&lib != &ours)
+            goals.push_back(
+                {name + "/" + lib.name, anchor ? anchor : name + "/ours", anchor ? 0 : 1.2, true});
+    };
+    for (const peer::Library *lib : libraries) {
+        if (!lib->open()) {
+            std::fprintf(stderr, "%s could not start here; left out\n", lib->name);
+            continue;
+        }
+        const peer::Library &l = *lib;
+        if (l.box_set)
+            workload("box_set", l, [&l] { l.box_set(next_colour()); });
+        if (l.box_xor)
+            workload("box_xor", l, [&l] { l.box_xor(next_colour()); });
+        if (l.rows)
+            workload("rows_480", l, [&l] { l.rows(next_colour()); });
+        if (l.columns)
+            workload("columns_640", l, [&l] { l.columns(next_colour()); });
+        if (l.columns_one_path)
+            workload(
+                "columns_640_one_path", l, [&l] { l.columns_one_path(next_colour()); },
+                "columns_640/ours");
+        if (l.sloped)
+            workload("sloped_1000", l, [&l] { l.sloped(next_colour()); });
+        if (l.rects)
+            workload("rects_1000", l, [&l] { l.rects(next_colour()); });
+        if (l.circle)
+            for (int r : {10, 100, 200})
+                workload("circle_" + std::to_string(r), l, [&l, r] { l.circle(r, next_colour()); });
+        if (l.pattern)
+            workload("test_pattern", l, [&l] { l.pattern(); });
+    }
+    return bench::run_with_ratios(argc, argv, goals);
+}

@@ -1,0 +1,82 @@
+// allegro_peer.cpp - the workloads on an Allegro 4 8-bit memory bitmap.
+// Its rules: end points included, figures cut at the clip rectangle.
+#define ALLEGRO_NO_MAGIC_MAIN
+#include <allegro.h>
+
+#include "peers.h"
+
+namespace peer
+{
+namespace
+{
+
+BITMAP *bmp;
+
+bool open_allegro()
+{
+    if (install_allegro(SYSTEM_NONE, &errno, nullptr) != 0)
+        return false;
+    set_color_depth(8);
+    bmp = create_bitmap_ex(8, 640, 480);
+    return bmp != nullptr;
+}
+
+struct Draw {
+    void hline(int x1, int x2, int y, int c)
+    {
+        ::hline(bmp, x1, y, x2, c);
+    }
+    void vline(int x, int y1, int y2, int c)
+    {
+        ::vline(bmp, x, y1, y2, c);
+    }
+    void rect(int x1, int y1, int x2, int y2, int c)
+    {
+        ::rect(bmp, x1, y1, x2, y2, c);
+    }
+    void box(int x1, int y1, int x2, int y2, int c)
+    {
+        rectfill(bmp, x1, y1, x2, y2, c);
+    }
+    void circle(int x, int y, int r, int c)
+    {
+        ::circle(bmp, x, y, r, c);
+    }
+};
+
+} // namespace
+
+const Library allegro = {
+    "allegro",
+    open_allegro,
+    [](uint8_t c) { rectfill(bmp, 0, 0, 639, 479, c); },
+    [](uint8_t c) {
+        drawing_mode(DRAW_MODE_XOR, nullptr, 0, 0);
+        rectfill(bmp, 0, 0, 639, 479, c);
+        solid_mode();
+    },
+    [](uint8_t c) {
+        for (int y = 0; y < 480; ++y)
+            ::hline(bmp, 0, y, 639, c);
+    },
+    [](uint8_t c) {
+        for (int x = 0; x < 640; ++x)
+            ::vline(bmp, x, 0, 479, c);
+    },
+    nullptr,
+    [](uint8_t c) {
+        for (const Segment &s : sloped_lines())
+            ::line(bmp, s.x1, s.y1, s.x2, s.y2, c);
+    },
+    [](uint8_t c) {
+        for (const Segment &s : rectangles())
+            ::rect(bmp, s.x1, s.y1, s.x2, s.y2, c);
+    },
+    [](int r, uint8_t c) { ::circle(bmp, 320, 240, r, c); },
+    [] {
+        Draw d;
+        draw_pattern(d);
+    },
+};
+
+} // namespace peer

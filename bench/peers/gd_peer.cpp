@@ -1,0 +1,82 @@
+// gd_peer.cpp - the workloads on a libgd palette image. Its rules: end
+// points included, figures cut at the image; a circle is an ellipse of
+// width and height 2r; no XOR mode.
+#include <gd.h>
+
+#include "peers.h"
+
+namespace peer
+{
+namespace
+{
+
+gdImagePtr image;
+
+bool open_gd()
+{
+    image = gdImageCreate(640, 480);
+    if (!image)
+        return false;
+    for (int i = 0; i < 256; ++i)
+        gdImageColorAllocate(image, i, i, i);
+    return true;
+}
+
+struct Draw {
+    void hline(int x1, int x2, int y, int c)
+    {
+        gdImageLine(image, x1, y, x2, y, c);
+    }
+    void vline(int x, int y1, int y2, int c)
+    {
+        gdImageLine(image, x, y1, x, y2, c);
+    }
+    void rect(int x1, int y1, int x2, int y2, int c)
+    {
+        gdImageRectangle(image, x1, y1, x2, y2, c);
+    }
+    void box(int x1, int y1, int x2, int y2, int c)
+    {
+        gdImageFilledRectangle(image, x1, y1, x2, y2, c);
+    }
+    void circle(int x, int y, int r, int c)
+    {
+        gdImageEllipse(image, x, y, 2 * r, 2 * r, c);
+    }
+};
+
+} // namespace
+
+const Library gd = {
+    "gd",
+    open_gd,
+    [](uint8_t c) { Draw{}.box(0, 0, 639, 479, c); },
+    nullptr,
+    [](uint8_t c) {
+        Draw d;
+        for (int y = 0; y < 480; ++y)
+            d.hline(0, 639, y, c);
+    },
+    [](uint8_t c) {
+        Draw d;
+        for (int x = 0; x < 640; ++x)
+            d.vline(x, 0, 479, c);
+    },
+    nullptr,
+    [](uint8_t c) {
+        for (const Segment &s : sloped_lines())
+            gdImageLine(image, s.x1, s.y1, s.x2, s.y2, c);
+    },
+    [](uint8_t c) {
+        Draw d;
+        for (const Segment &s : rectangles())
+            d.rect(s.x1, s.y1, s.x2, s.y2, c);
+    },
+    [](int r, uint8_t c) { Draw{}.circle(320, 240, r, c); },
+    [] {
+        Draw d;
+        draw_pattern(d);
+    },
+};
+
+} // namespace peer

@@ -1,0 +1,61 @@
+// peers.h - the same drawing workloads written against the libraries a
+// user would pick instead of ours, each in its own file so that their
+// headers never meet. Every workload draws on an 8-bit 640 x 480 picture
+// of that library's own kind, in the colour given.
+#ifndef BENCH_PEERS_H
+#define BENCH_PEERS_H
+
+#include <cstdint>
+#include <vector>
+
+namespace peer
+{
+
+struct Segment {
+    int x1, y1, x2, y2;
+};
+
+// 1,000 sloped lines and 1,000 rectangles, all on the picture, the same
+// for every library.
+const std::vector<Segment> &sloped_lines();
+const std::vector<Segment> &rectangles();
+
+// One library's workloads; a null entry is one it has no operation for.
+struct Library {
+    const char *name;
+    bool (*open)(); // false: could not start here, so left out
+    void (*box_set)(uint8_t c);
+    void (*box_xor)(uint8_t c);
+    void (*rows)(uint8_t c);             // 480 full-width horizontal lines
+    void (*columns)(uint8_t c);          // 640 full-height vertical lines
+    void (*columns_one_path)(uint8_t c); // the same as one call, shown for information
+    void (*sloped)(uint8_t c);           // sloped_lines()
+    void (*rects)(uint8_t c);            // rectangles(), outlines
+    void (*circle)(int r, uint8_t c);    // one outline around (320, 240)
+    void (*pattern)();                   // the test pattern's drawing
+};
+
+extern const Library allegro, sdl_gfx, gd, pixman, cairo;
+
+// The test pattern's figures (its grid, frames, colour band, circle,
+// square and bar) through one library's primitives: D has hline(x1, x2, y,
+// c), vline(x, y1, y2, c), rect, box(x1, y1, x2, y2, c) and circle(x, y, r, c).
+template <typename D> void draw_pattern(D &d)
+{
+    for (int y = 0; y < 480; y += 5)
+        d.hline(0, 639, y, 1);
+    for (int x = 0; x < 640; x += 5)
+        d.vline(x, 0, 479, 1);
+    d.rect(0, 0, 639, 479, 2);
+    d.rect(2, 2, 637, 477, 2);
+    d.rect(1, 1, 638, 478, 1);
+    for (int i = 0; i < 256; ++i)
+        d.hline(0, 639, i, i);
+    d.circle(200, 200, 100, 1);
+    d.rect(80, 80, 400, 400, 1);
+    d.box(600, 0, 639, 479, 127);
+}
+
+} // namespace peer
+
+#endif

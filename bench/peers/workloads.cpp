@@ -1,0 +1,35 @@
+// workloads.cpp - the random figures every library draws.
+#include "peers.h"
+
+#include <random>
+
+namespace peer
+{
+namespace
+{
+
+std::vector<Segment> random_segments(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> x(0, 639), y(0, 479);
+    std::vector<Segment> s(1000);
+    for (Segment &v : s)
+        v = {x(rng), y(rng), x(rng), y(rng)};
+    return s;
+}
+
+} // namespace
+
+const std::vector<Segment> &sloped_lines()
+{
+    static const std::vector<Segment> s = random_segments(12);
+    return s;
+}
+
+const std::vector<Segment> &rectangles()
+{
+    static const std::vector<Segment> s = random_segments(1212);
+    return s;
+}
+
+} // namespace peer

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs them pinned to one core; each prints its
+# ratio table and fails when a goal is missed. --peers first installs the
+# peer libraries so that bench/peer_bench compares with all of them.
+# Further arguments go to every benchmark (e.g. --benchmark_filter=box).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = --peers ]; then
+  shift
+  bash "$root/scripts/deps.sh" --bench-peers
+else
+  bash "$root/scripts/deps.sh"
+fi
+build=$root/build/release
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target draw_bench convert_bench peer_bench >/dev/null
+core=$(($(nproc) - 1))
+status=0
+for b in draw_bench convert_bench peer_bench; do
+  echo "== $b"
+  taskset -c "$core" "$build/bench/$b" "$@" || status=1
+done
+exit $status
