@@ -1,5 +1,6 @@
 // draw_bench - the drawing operations against memset, a plain XOR loop,
 // pixman, SDL and the plain per-pixel rules, all on the same shared block.
+#include "bench_surface.h"
 #include "framebuffer.h"
 #include "ratio_report.h"
 #include "reference_draw.h"
@@ -16,18 +17,7 @@
 namespace
 {
 
-FrameBlock *surface()
-{
-    static FrameBlock *block = [] {
-        // No viewer can be found from here: the surface opens without one.
-        if (chdir("/") != 0)
-            std::abort();
-        setenv("PATH", "", 1);
-        fb_open(0);
-        return fb_block();
-    }();
-    return block;
-}
+using bench::surface;
 
 constexpr int64_t kScreen = int64_t{FB_WIDTH} * FB_HEIGHT;
 

@@ -3,6 +3,7 @@
 // own kind. The table gives each peer's time over ours; the goal is 1.2.
 // Peers are built only where their packages are installed
 // (scripts/deps.sh --bench-peers).
+#include "bench_surface.h"
 #include "framebuffer.h"
 #include "peers/peers.h"
 #include "ratio_report.h"
@@ -17,18 +18,7 @@
 namespace
 {
 
-FrameBlock *surface()
-{
-    static FrameBlock *block = [] {
-        // No viewer can be found from here: the surface opens without one.
-        if (chdir("/") != 0)
-            std::abort();
-        setenv("PATH", "", 1);
-        fb_open(0);
-        return fb_block();
-    }();
-    return block;
-}
+using bench::surface;
 
 void mode(uint8_t m)
 {
