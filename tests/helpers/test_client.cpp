@@ -5,6 +5,7 @@
 //   term        open, then die by SIGTERM without closing
 //   cycles N    N times open and close
 //   hold        open, then wait for a line on standard input and exit
+//   background  as hold, with the viewer in the background (fb_open(0))
 #include "framebuffer.h"
 
 #include <dirent.h>
@@ -47,9 +48,9 @@ int count_children()
     return count;
 }
 
-void open_and_report()
+void open_and_report(int foreground = 1)
 {
-    uint32_t rc = fb_open(1);
+    uint32_t rc = fb_open(foreground);
     std::printf("open=%u children=%d\n", rc, count_children());
     std::fflush(stdout);
 }
@@ -69,14 +70,14 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    open_and_report();
+    open_and_report(std::strcmp(how, "background") == 0 ? 0 : 1);
     if (std::strcmp(how, "close") == 0) {
         std::printf("close=%u\n", fb_close());
     } else if (std::strcmp(how, "exit") == 0) {
         std::exit(0);
     } else if (std::strcmp(how, "term") == 0) {
         raise(SIGTERM);
-    } else if (std::strcmp(how, "hold") == 0) {
+    } else if (std::strcmp(how, "hold") == 0 || std::strcmp(how, "background") == 0) {
         std::getchar();
     }
     return 0;
