@@ -4,6 +4,7 @@
 #include <sys/shm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace fs = std::filesystem;
@@ -20,6 +21,25 @@ void store32(unsigned char *at, uint32_t v)
 {
     std::memcpy(at, &v, 4);
 }
+
+#if defined(LSAN_SUPPRESSIONS) && defined(KEEP_LIBRARIES)
+void append_option(const char *variable, const std::string &option)
+{
+    const char *old = std::getenv(variable);
+    std::string value = old && *old ? std::string(old) + ":" + option : option;
+    setenv(variable, value.c_str(), 1);
+}
+
+// The sanitizer build: every viewer these tests start, directly or through
+// a client, inherits this. The display stack unloads its drivers at exit,
+// which would leave their leaks nameless, so dlclose keeps them loaded.
+const bool sanitizer_environment = [] {
+    append_option("LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS ":print_suppressions=0");
+    append_option("ASAN_OPTIONS", "verify_asan_link_order=0");
+    append_option("LD_PRELOAD", KEEP_LIBRARIES);
+    return true;
+}();
+#endif
 
 } // namespace
 
@@ -113,7 +133,7 @@ std::string differs_from_block(const RgbImage &img, const Segment &block, int sc
 bool XServer::available(bool with_window_manager, std::string *missing)
 {
     std::vector<const char *> tools = {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import",
-                                       "/usr/bin/xprop"};
+                                       "/usr/bin/xprop", "/usr/bin/xwininfo"};
     if (with_window_manager) {
         tools.push_back("/usr/bin/openbox");
         tools.push_back("/usr/bin/xmessage");
@@ -165,6 +185,12 @@ std::string XServer::window_of(pid_t viewer) const
 {
     std::string out = run({"/usr/bin/xdotool", "search", "--pid", std::to_string(viewer)});
     return out.substr(0, out.find('\n'));
+}
+
+bool XServer::viewable(const std::string &window) const
+{
+    return run({"/usr/bin/xwininfo", "-id", window}).find("Map State: IsViewable") !=
+           std::string::npos;
 }
 
 RgbImage XServer::screenshot(const std::string &window, const fs::path &scratch) const

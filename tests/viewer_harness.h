@@ -66,6 +66,8 @@ class XServer
     std::string run(std::vector<std::string> argv) const;
     // The id of the window of viewer process `viewer`, "" while it has none.
     std::string window_of(pid_t viewer) const;
+    // Whether the window is on screen (mapped, not minimised).
+    bool viewable(const std::string &window) const;
     // A picture of the window's inside.
     RgbImage screenshot(const std::string &window, const std::filesystem::path &scratch) const;
     // Sends a key to the window, given the focus first.
@@ -80,5 +82,14 @@ class XServer
 };
 
 } // namespace testutil
+
+// In a test: an XServer `x`; the test is skipped when a tool is missing and
+// fails when the server does not start.
+#define X_SERVER_OR_SKIP(x, with_window_manager)                                                   \
+    std::string x##_missing;                                                                       \
+    if (!testutil::XServer::available(with_window_manager, &x##_missing))                          \
+        GTEST_SKIP() << x##_missing;                                                               \
+    testutil::XServer x(with_window_manager);                                                      \
+    ASSERT_TRUE(x.ok()) << "the X server did not start"
 
 #endif

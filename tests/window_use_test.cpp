@@ -56,11 +56,7 @@ Shown wait_for_window(const XServer &x, const Child &c)
 
 TEST(WindowUse, BackgroundStartIsMinimisedAndLeavesTheFocusForegroundTakesIt)
 {
-    std::string missing;
-    if (!XServer::available(true, &missing))
-        GTEST_SKIP() << missing;
-    XServer x(true);
-    ASSERT_TRUE(x.ok()) << "Xvfb with openbox did not start";
+    X_SERVER_OR_SKIP(x, true);
     TempDir work;
 
     // The terminal the user is typing in.
@@ -113,11 +109,7 @@ TEST(WindowUse, BackgroundStartIsMinimisedAndLeavesTheFocusForegroundTakesIt)
 
 TEST(WindowUse, SSavesThePictureWhateverTheProgramIsCalled)
 {
-    std::string missing;
-    if (!XServer::available(false, &missing))
-        GTEST_SKIP() << missing;
-    XServer x(false);
-    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    X_SERVER_OR_SKIP(x, false);
     TempDir work;
     const fs::path bin = work.path() / "bin";
     fs::create_directories(bin);
@@ -144,6 +136,7 @@ TEST(WindowUse, SSavesThePictureWhateverTheProgramIsCalled)
         ASSERT_EQ(cl.read_line(), "open=0 children=0");
         Shown s = wait_for_window(x, cl);
         ASSERT_FALSE(s.window.empty()) << "no viewer window";
+        ASSERT_TRUE(eventually([&] { return x.viewable(s.window); })) << "a key needs it shown";
         x.press(s.window, "s");
         fs::path saved;
         EXPECT_TRUE(eventually([&] {
