@@ -1,7 +1,6 @@
 // End to end: the real test pattern with the real viewer, headless and in
 // a window under Xvfb; a client killed outright; bad starts; a soak.
-#include "png_reader.h"
-#include "process_util.h"
+#include "viewer_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -95,31 +94,6 @@ RgbImage newest_frame(const fs::path &folder)
     return newest.empty() ? RgbImage{} : read_png(newest);
 }
 
-// As the client writes numbers on the viewer's command line.
-std::string hex(unsigned v)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", v);
-    return text;
-}
-
-// Viewer processes still running for the client `pid`.
-int viewers_of(pid_t pid)
-{
-    const std::string client = hex(static_cast<unsigned>(pid));
-    int count = 0;
-    std::error_code ec;
-    for (const auto &e : fs::directory_iterator("/proc", ec)) {
-        std::string cmdline = read_file(e.path() / "cmdline");
-        if (cmdline.find("Tevlar.Exe") == std::string::npos || cmdline.size() < 2)
-            continue;
-        std::string last = cmdline.substr(cmdline.rfind('\0', cmdline.size() - 2) + 1);
-        if (last.rfind(client, 0) == 0)
-            ++count;
-    }
-    return count;
-}
-
 class EndToEnd : public ::testing::Test
 {
   protected:
@@ -147,8 +121,8 @@ TEST_F(EndToEnd, HeadlessTestPatternWritesWhatAPersonWouldSee)
     EXPECT_EQ(c.wait(), 0);
     EXPECT_EQ(c.output(), "") << "the test pattern prints nothing";
     expect_eventually([&] { return read_png(snapshots / "final.png"); }, kGreyRamp, "grey ramp");
-    EXPECT_TRUE(fs::exists(snapshots / "frame-0001.png"));
-    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()) == 0; })) << "the viewer ended";
+    EXPECT_TRUE(fs::exists(snapshots / "frame-000001.png"));
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); })) << "the viewer ended";
 }
 
 TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)
@@ -157,54 +131,19 @@ TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)
     l.env["FB_TEST_REPORT"] = "/dev/null";
     Child c(l);
     ASSERT_EQ(c.read_line(), "open=0 children=0");
-    ASSERT_TRUE(eventually([&] { return fs::exists(snapshots / "frame-0001.png"); }));
+    ASSERT_TRUE(eventually([&] { return fs::exists(snapshots / "frame-000001.png"); }));
     kill(c.pid(), SIGKILL);
     int status = c.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_TRUE(eventually([&] { return fs::exists(snapshots / "final.png"); }));
     EXPECT_TRUE(eventually([&] { return segments_created_by(c.pid()) == 0; }))
         << "the segment goes with its last holder";
-    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()) == 0; }));
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
 }
-
-// A segment made by this test, to hand to the viewer.
-struct Segment {
-    int id;
-    unsigned char *bytes;
-    size_t size;
-    explicit Segment(size_t n) : size(n)
-    {
-        id = shmget(IPC_PRIVATE, n, IPC_CREAT | 0600);
-        bytes = static_cast<unsigned char *>(shmat(id, nullptr, 0));
-        shmctl(id, IPC_RMID, nullptr);
-        std::memset(bytes, 0, n);
-    }
-    ~Segment()
-    {
-        shmdt(bytes);
-    }
-    void make_frame_block()
-    {
-        const uint32_t size_field = 308252, one = 1;
-        std::memcpy(bytes, &size_field, 4);
-        std::memcpy(bytes + 308244, &one, 4); // frame_flag
-        std::memcpy(bytes + 308248, &one, 4); // palette_flag
-    }
-    uint32_t frame_flag() const
-    {
-        uint32_t v;
-        std::memcpy(&v, bytes + 308244, 4);
-        return v;
-    }
-    std::string hex_id() const
-    {
-        return hex(static_cast<unsigned>(id));
-    }
-};
 
 TEST_F(EndToEnd, BadStartsSayWhyAndWriteNothing)
 {
-    Segment small(1000), foreign(308252), not_a_block(308252);
+    Segment small(1000), foreign, not_a_block;
     foreign.make_frame_block();
     not_a_block.make_frame_block();
     std::memset(not_a_block.bytes, 0, 4); // its size field
@@ -272,24 +211,6 @@ TEST_F(EndToEnd, BadStartsSayWhyAndWriteNothing)
     EXPECT_TRUE(fs::exists(snapshots / "final.png"));
 }
 
-TEST_F(EndToEnd, NoDisplayAndNoFolderSaysHowToSaveThePictures)
-{
-    Segment block(308252);
-    block.make_frame_block();
-    Launch l = with_viewer({std::string(VIEWER_DIR) + "/Tevlar.Exe", "t", block.hex_id(),
-                            hex(static_cast<unsigned>(getpid()))});
-    l.env.erase("FB_VIEWER_SNAPSHOTS");
-    l.unset = {"FB_VIEWER_SNAPSHOTS", "DISPLAY", "WAYLAND_DISPLAY"};
-    l.env["SDL_VIDEODRIVER"] = "x11";
-    l.merge_stderr = true;
-    std::string out;
-    int status = run(l, &out);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
-    EXPECT_NE(out.find("no display"), std::string::npos) << out;
-    EXPECT_NE(out.find("FB_VIEWER_SNAPSHOTS=DIR"), std::string::npos) << out;
-    EXPECT_EQ(block.frame_flag(), 0u) << "it acknowledged all the same";
-}
-
 TEST_F(EndToEnd, SoakOfOpensAndClosesLeavesNothingBehind)
 {
     Launch l = with_viewer({TEST_CLIENT_PATH, "cycles", "500"});
@@ -304,7 +225,7 @@ TEST_F(EndToEnd, SoakOfOpensAndClosesLeavesNothingBehind)
     }
     EXPECT_EQ(opens, 500);
     EXPECT_EQ(clean, 500) << "every open found its viewer and left no zombie";
-    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()) == 0; })) << "no stray viewer";
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); })) << "no stray viewer";
     EXPECT_EQ(segments_created_by(c.pid()), 0);
 }
 

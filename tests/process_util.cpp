@@ -166,21 +166,38 @@ bool Child::output_ends(std::chrono::milliseconds limit)
     }
 }
 
-int Child::wait()
+void Child::drain()
 {
-    if (status_ >= 0)
-        return status_;
-    close_input();
     char buf[4096];
     ssize_t n;
     while ((n = read(out_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
         if (n > 0)
             output_.append(buf, static_cast<size_t>(n));
+}
+
+int Child::wait()
+{
+    if (status_ >= 0)
+        return status_;
+    close_input();
+    drain();
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     status_ = status;
     return status_;
+}
+
+bool Child::ended()
+{
+    if (status_ >= 0)
+        return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_)
+        return false;
+    status_ = status;
+    drain();
+    return true;
 }
 
 std::string Child::output()

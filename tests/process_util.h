@@ -64,10 +64,14 @@ class Child
     bool output_ends(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits for the child to end; the raw wait status.
     int wait();
+    // Whether the child has ended, without waiting; wait() then returns at
+    // once.
+    bool ended();
     // Everything the child wrote to standard output (after wait()).
     std::string output();
 
   private:
+    void drain(); // reads the output to its end
     pid_t pid_ = -1;
     int in_ = -1;
     int out_ = -1;

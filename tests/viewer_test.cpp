@@ -1,6 +1,8 @@
-// The viewer's own logic: its command line, where the picture goes in the
-// window, taking changes from the block, and the colours it shows.
+// The viewer's own logic: its command line, the names of the files it
+// writes, where the picture goes in the window, taking changes from the
+// block, and the colours it shows.
 #include "command_line.h"
+#include "file_names.h"
 #include "layout.h"
 #include "picture.h"
 
@@ -39,6 +41,62 @@ TEST(ViewerArguments, TitleAndTwoNumbers)
             EXPECT_EQ(a->client_pid, c.pid);
         }
     }
+}
+
+TEST(ViewerFileNames, SavedPicturesAreNamedSafelyWithinTheNameLimit)
+{
+    const std::string when = "20240102-030405";
+    struct Case {
+        const char *what;
+        std::string title;
+        size_t name_max;
+        std::string want; // "" : only the rules below
+    } cases[] = {
+        {"path and counter", "/usr/bin/demo:0", 255, "demo:0-20240102-030405.png"},
+        {"blanks and quotes", "/x/my \"odd\" 'demo':1", 255,
+         "my \"odd\" 'demo':1-20240102-030405.png"},
+        {"newline, tab, delete", "/x/a\nb\tc\x7F:0", 255, "a_b_c_:0-20240102-030405.png"},
+        {"leading dash", "/x/-rf:0", 255, "_rf:0-20240102-030405.png"},
+        {"leading dot", "/x/.hidden:0", 255, "_hidden:0-20240102-030405.png"},
+        {"no program part", "/x/", 255, "picture-20240102-030405.png"},
+        {"non-ASCII kept", "/x/caf\xC3\xA9:0", 255, "caf\xC3\xA9:0-20240102-030405.png"},
+        {"234 bytes", "/x/" + std::string(232, 'n') + ":0", 255, ""},
+        {"259 bytes, no path", std::string(257, 'n') + ":0", 255, ""},
+        {"cut inside a character", "/x/" + std::string(200, 'a') + "\xE2\x82\xAC\xE2\x82\xAC", 230,
+         ""},
+        {"a small limit", "/x/demo:0", 14, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = saved_picture_name(c.title, when, c.name_max);
+        if (!c.want.empty()) {
+            EXPECT_EQ(name, c.want);
+        }
+        if (c.name_max > 40) {
+            EXPECT_LE(name.size() + 6, c.name_max) << "room for a counter \"-99999\"";
+        }
+        EXPECT_EQ(name.find('/'), std::string::npos);
+        EXPECT_NE(name[0], '-');
+        for (unsigned char ch : name)
+            EXPECT_TRUE(ch >= 0x20 && ch != 0x7F) << int(ch);
+        size_t end = name.size() - when.size() - 5; // before "-" when ".png"
+        EXPECT_EQ(name.substr(end), "-" + when + ".png");
+        EXPECT_NE(static_cast<unsigned char>(name[end]) & 0xC0, 0x80)
+            << "never half a UTF-8 character";
+        EXPECT_TRUE(end > 0) << "a name part is always there";
+    }
+}
+
+TEST(ViewerFileNames, SnapshotPicturesAreFramesWithDigitsAndTheFinal)
+{
+    EXPECT_EQ(frame_name(1), "frame-000001.png");
+    EXPECT_EQ(frame_name(999999), "frame-999999.png");
+    for (const char *ours :
+         {"frame-000001.png", "frame-0042.png", "frame-1234567.png", "final.png"})
+        EXPECT_TRUE(is_snapshot_picture(ours)) << ours;
+    for (const char *other : {"frame-.png", "frame-12a.png", "frame-000001.png.bak", "Frame-1.png",
+                              "final.png.part", "my-frame-000001.png", "frame-000001.PNG", "final"})
+        EXPECT_FALSE(is_snapshot_picture(other)) << other;
 }
 
 TEST(ViewerLayout, WholeNumberScalesCentred)

@@ -1,6 +1,5 @@
 // client_link.h - the viewer's hold on the client's block, and its watch on
-// the client process. The only viewer code that calls the operating system
-// directly.
+// the client process.
 #ifndef VIEWER_CLIENT_LINK_H
 #define VIEWER_CLIENT_LINK_H
 

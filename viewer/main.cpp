@@ -6,6 +6,7 @@
 // minimised.
 #include "client_link.h"
 #include "command_line.h"
+#include "display.h"
 #include "session.h"
 #include "snapshots.h"
 #include "window.h"
@@ -13,8 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
-int main(int argc, char **argv)
+namespace
+{
+
+// What the viewer ends with when something unforeseen stopped it.
+constexpr int kInternalError = 3;
+
+int run_viewer(int argc, char **argv)
 {
     auto args = parse_viewer_arguments(argc, argv);
     if (!args) {
@@ -28,17 +36,31 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
         return 1;
     }
-    start_session(&session); // the client waits for this: before any window
+    // The client waits for this: before anything that may fail or take long.
+    start_session(&session);
 
     const char *folder = std::getenv("FB_VIEWER_SNAPSHOTS");
     if (folder && *folder)
         return run_snapshots(&session, folder);
-    if (!open_display()) {
-        std::fprintf(stderr, "Tevlar.Exe: no display can be opened; set "
-                             "FB_VIEWER_SNAPSHOTS=DIR to save the pictures as PNG files in DIR\n");
+    if (!open_display(&error)) {
+        std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
         return 1;
     }
     const char *start = std::getenv("FB_VIEWER_START");
     bool background = start && std::strcmp(start, "background") == 0;
     return run_window(&session, background, ".");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run_viewer(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "Tevlar.Exe: stopped by an internal error: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Tevlar.Exe: stopped by an internal error\n");
+    }
+    return kInternalError;
 }

@@ -33,7 +33,11 @@ void acknowledge(FrameBlock *block);
 
 // Takes every change since the last call: a raised flag is turned back to
 // 0 by compare-and-exchange (never overwriting the client's 2) before the
-// part it guards is copied.
+// part it guards is copied. Any process of the user may write into the
+// block, so after attaching only the two flags, the whole palette and the
+// pixels are read: flag values other than 1 and 2 are ignored, and the
+// header (block_size, draw_mode, current_color, palette_count, reserved)
+// is never read again.
 Changes take_changes(FrameBlock *block, Picture *picture);
 
 // Acknowledges the open and takes the first picture whole; the opening

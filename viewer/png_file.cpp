@@ -1,8 +1,9 @@
 // png_file.cpp - PNG output through libpng.
 #include "png_file.h"
 
+#include "os.h"
+
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,13 +20,15 @@ bool encode(FILE *file, const Argb (*shown)[FB_WIDTH], std::string *error)
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        *error = "out of memory";
+        *error = std::strerror(ENOMEM);
         return false;
     }
     static png_byte row[FB_WIDTH * 3];
+    errno = 0;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        *error = "the PNG encoder failed";
+        // Most often a write that failed, and errno says why (a full disk).
+        *error = errno ? std::strerror(errno) : "the PNG encoder failed";
         return false;
     }
     png_init_io(png, file);
@@ -51,23 +54,30 @@ bool encode(FILE *file, const Argb (*shown)[FB_WIDTH], std::string *error)
 
 bool write_png(const std::string &path, const Argb (*shown)[FB_WIDTH], std::string *error)
 {
-    // Named for this process: several viewers may share one folder.
-    const std::string partial = path + "." + std::to_string(getpid()) + ".part";
-    FILE *file = std::fopen(partial.c_str(), "wb");
+    // In the same folder, so that the rename cannot cross file systems;
+    // named for this process, as several viewers may share one folder; and
+    // short, so that a final name of the longest length still has room.
+    const size_t slash = path.rfind('/');
+    const std::string partial = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) +
+                                ".Tevlar.Exe-" + std::to_string(os_process_id()) + ".part";
+    FILE *file = std::fopen(partial.c_str(), "wbe");
     if (!file) {
-        *error = "cannot write " + partial + ": " + std::strerror(errno);
+        *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = encode(file, shown, error);
+    std::string reason;
+    bool ok = encode(file, shown, &reason);
     if (std::fclose(file) != 0 && ok) {
-        *error = "cannot write " + partial + ": " + std::strerror(errno);
+        reason = std::strerror(errno);
         ok = false;
     }
     if (ok && std::rename(partial.c_str(), path.c_str()) != 0) {
-        *error = "cannot rename " + partial + ": " + std::strerror(errno);
+        reason = std::strerror(errno);
         ok = false;
     }
-    if (!ok)
+    if (!ok) {
         std::remove(partial.c_str());
+        *error = "cannot write " + path + ": " + reason;
+    }
     return ok;
 }

@@ -1,75 +1,73 @@
 // snapshots.cpp - the headless viewer.
 #include "snapshots.h"
 
+#include "file_names.h"
+#include "os.h"
 #include "png_file.h"
+#include "snapshot_folder.h"
 
-#include <sys/stat.h>
-
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace
 {
 
 constexpr long kTickNs = 16'666'667; // about one displayed frame
 
-bool write_or_say(const std::string &path, const ViewerSession &s)
+struct Writer {
+    std::string folder;
+    int frames = 0;
+    bool failing = false; // a failure was reported and no write has worked since
+};
+
+bool write_picture(Writer *w, const ViewerSession &s, const std::string &name)
 {
     std::string error;
-    if (write_png(path, s.picture->shown, &error))
+    if (write_png(w->folder + "/" + name, s.picture->shown, &error)) {
+        w->failing = false;
         return true;
-    std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
+    }
+    if (!w->failing)
+        std::fprintf(stderr, "Tevlar.Exe: %s; pictures are skipped until one can be written\n",
+                     error.c_str());
+    w->failing = true;
     return false;
 }
 
-std::string frame_path(const std::string &folder, int number)
+int write_final(Writer *w, const ViewerSession &s)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%04d.png", number);
-    return folder + "/" + name;
+    os_make_folders(w->folder); // back, if it was removed under us
+    std::string error;
+    if (write_png(w->folder + "/" + kFinalName, s.picture->shown, &error))
+        return 0;
+    std::fprintf(stderr, "Tevlar.Exe: the final picture is lost: %s\n", error.c_str());
+    return 1;
 }
 
 } // namespace
 
-std::string snapshot_name(const std::string &title)
-{
-    // A title that starts with the client's path is named by its last part.
-    std::string safe;
-    for (char c : title.substr(title.rfind('/') + 1))
-        safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
-    char when[32];
-    std::time_t now = std::time(nullptr);
-    std::tm local;
-    localtime_r(&now, &local);
-    std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local);
-    return safe + "-" + when + ".png";
-}
-
 int run_snapshots(ViewerSession *s, const std::string &folder)
 {
-    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "Tevlar.Exe: cannot make the snapshot folder %s: %s\n", folder.c_str(),
-                     std::strerror(errno));
+    SnapshotFolder claimed;
+    std::string error;
+    if (!claim_snapshot_folder(folder, s->title, s->link.client_pid, &claimed, &error)) {
+        std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
         return 1;
     }
-    int frames = 0;
-    if (!write_or_say(frame_path(folder, ++frames), *s))
-        return 1;
+    if (!claimed.note.empty())
+        std::fprintf(stderr, "Tevlar.Exe: %s\n", claimed.note.c_str());
+    Writer w{claimed.path};
+    write_picture(&w, *s, frame_name(++w.frames));
     for (;;) {
-        struct timespec tick = {0, kTickNs};
-        nanosleep(&tick, nullptr);
+        os_sleep_ns(kTickNs);
         switch (poll_client(s)) {
         case Tick::nothing:
             break;
         case Tick::changed:
-            if (!write_or_say(frame_path(folder, ++frames), *s))
-                return 1;
+            write_picture(&w, *s, frame_name(++w.frames));
             break;
         case Tick::closed:
-            return write_or_say(folder + "/final.png", *s) ? 0 : 1;
+            return write_final(&w, *s);
         }
     }
 }

@@ -1,13 +1,16 @@
 // window.cpp - the picture in an SDL window, scaled by whole numbers.
 #include "window.h"
 
+#include "background_start.h"
+#include "file_names.h"
 #include "layout.h"
+#include "os.h"
 #include "png_file.h"
-#include "snapshots.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 
 namespace
@@ -35,10 +38,8 @@ bool create(Window *w, const std::string &title, bool background)
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (background) {
-        flags |= SDL_WINDOW_MINIMIZED;
-        SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
-    }
+    if (background)
+        flags |= SDL_WINDOW_HIDDEN; // shown below, minimised from the start
     SDL_DisplayMode desktop;
     int scale =
         SDL_GetDesktopDisplayMode(0, &desktop) == 0 ? initial_scale(desktop.w, desktop.h) : 1;
@@ -53,7 +54,9 @@ bool create(Window *w, const std::string &title, bool background)
                                    SDL_TEXTUREACCESS_STREAMING, FB_WIDTH, FB_HEIGHT);
     if (!w->texture)
         return false;
-    if (!background)
+    if (background)
+        show_in_background(w->window);
+    else
         SDL_RaiseWindow(w->window);
     return true;
 }
@@ -75,14 +78,21 @@ void present(Window *w)
     SDL_RenderPresent(w->renderer);
 }
 
-// A name not yet taken in folder.
-std::filesystem::path free_name(const std::string &folder, const std::string &title)
+constexpr int kMostSavesASecond = 99999; // what the name's counter has room for
+
+// A path not yet taken in folder for a picture saved now; "" when every
+// counter is taken.
+std::string free_path(const std::string &folder, const std::string &title)
 {
-    std::string name = snapshot_name(title);
-    const std::string stem = name.substr(0, name.size() - 4); // without ".png"
-    std::filesystem::path path = std::filesystem::path(folder) / name;
-    for (int n = 2; std::filesystem::exists(path); ++n)
-        path = std::filesystem::path(folder) / (stem + "-" + std::to_string(n) + ".png");
+    std::string name =
+        saved_picture_name(title, os_local_time("%Y%m%d-%H%M%S"), os_name_max(folder));
+    const std::string stem = folder + "/" + name.substr(0, name.size() - 4); // without ".png"
+    std::string path = stem + ".png";
+    for (int n = 2; os_exists(path); ++n) {
+        if (n > kMostSavesASecond)
+            return "";
+        path = stem + "-" + std::to_string(n) + ".png";
+    }
     return path;
 }
 
@@ -166,13 +176,27 @@ class Viewer
         }
     }
 
+    // Whatever happens, the viewer goes on: a failure is shown in the
+    // title and on standard error.
     void save()
     {
         std::string error;
-        std::filesystem::path path = free_name(save_folder_, s_->title);
-        note_ = write_png(path.string(), s_->picture->shown, &error)
-                    ? "saved " + std::filesystem::absolute(path).string()
-                    : "not saved: " + error;
+        try {
+            std::string path = free_path(save_folder_, s_->title);
+            if (path.empty()) {
+                error = "no free file name in " + save_folder_;
+            } else if (write_png(path, s_->picture->shown, &error)) {
+                std::error_code ec;
+                std::filesystem::path full = std::filesystem::absolute(path, ec);
+                note_ = "saved " + (ec ? path : full.lexically_normal().string());
+            }
+        } catch (const std::exception &e) {
+            error = e.what();
+        }
+        if (!error.empty()) {
+            note_ = "not saved: " + error;
+            std::fprintf(stderr, "Tevlar.Exe: picture %s\n", note_.c_str());
+        }
         update_title();
     }
 
@@ -193,11 +217,6 @@ class Viewer
 };
 
 } // namespace
-
-bool open_display()
-{
-    return SDL_Init(SDL_INIT_VIDEO) == 0;
-}
 
 int run_window(ViewerSession *s, bool background, const std::string &save_folder)
 {

@@ -6,11 +6,8 @@
 
 #include <string>
 
-// Whether a display can be opened; call before run_window.
-bool open_display();
-
 // Shows the client's picture until the user closes the window (Escape, Q
-// or the window's close button). S saves the picture on screen as a PNG
+// or the window's close button). Call open_display first. S saves the picture on screen as a PNG
 // file in save_folder. Returns the exit status.
 int run_window(ViewerSession *s, bool background, const std::string &save_folder);
 

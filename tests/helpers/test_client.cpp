@@ -11,6 +11,7 @@
 //               "flood" sleeps 1 s, reads every event and reports the
 //               DROPPED events and the state; "gone" waits for the viewer
 //               to go; "hold" waits for a line on standard input
+//   background  as hold, with the viewer in the background (fb_open(0))
 #include "framebuffer.h"
 
 #include <dirent.h>
@@ -54,9 +55,9 @@ int count_children()
     return count;
 }
 
-void open_and_report()
+void open_and_report(int foreground = 1)
 {
-    uint32_t rc = fb_open(1);
+    uint32_t rc = fb_open(foreground);
     std::printf("open=%u children=%d\n", rc, count_children());
     std::fflush(stdout);
 }
@@ -138,14 +139,14 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    open_and_report();
+    open_and_report(std::strcmp(how, "background") == 0 ? 0 : 1);
     if (std::strcmp(how, "close") == 0) {
         std::printf("close=%u\n", fb_close());
     } else if (std::strcmp(how, "exit") == 0) {
         std::exit(0);
     } else if (std::strcmp(how, "term") == 0) {
         raise(SIGTERM);
-    } else if (std::strcmp(how, "hold") == 0) {
+    } else if (std::strcmp(how, "hold") == 0 || std::strcmp(how, "background") == 0) {
         std::getchar();
     } else if (std::strcmp(how, "fork") == 0 && argc > 2) {
         return fork_and_draw(argv[2]);

@@ -1,0 +1,82 @@
+// display.cpp - choosing SDL's video driver and opening the display.
+#include "display.h"
+
+#include "os.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+// Drivers that open without a screen and show nothing.
+bool is_invisible(const char *driver)
+{
+    for (const char *name : {"offscreen", "dummy", "evdev"})
+        if (std::strcmp(driver, name) == 0)
+            return true;
+    return false;
+}
+
+// The drivers that show something, in SDL's order of preference.
+std::string visible_drivers()
+{
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char *name = SDL_GetVideoDriver(i);
+        if (!name || is_invisible(name))
+            continue;
+        if (!list.empty())
+            list += ',';
+        list += name;
+    }
+    return list;
+}
+
+const char *set_variable(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+std::string no_display_message(const char *asked)
+{
+    std::string text = "no display";
+    const char *x = set_variable("DISPLAY");
+    const char *w = set_variable("WAYLAND_DISPLAY");
+    if (asked)
+        text.append(" (SDL_VIDEODRIVER=").append(asked).append(": ").append(SDL_GetError()) += ')';
+    else if (x || w)
+        text.append(" (cannot open ").append(x ? x : w) += ')';
+    return text + ": set DISPLAY, or FB_VIEWER_SNAPSHOTS=DIR to save the pictures as PNG files";
+}
+
+} // namespace
+
+bool open_display(std::string *message)
+{
+    const char *asked = set_variable("SDL_VIDEODRIVER");
+    if (!asked) {
+        std::string drivers = visible_drivers();
+        if (drivers.empty()) {
+            *message = no_display_message(nullptr);
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    int saved = os_mute_stderr();
+    int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    os_unmute_stderr(saved);
+    if (rc == 0)
+        return true;
+    *message = no_display_message(asked);
+    SDL_Quit();
+    return false;
+}
+
+void close_display()
+{
+    SDL_Quit();
+}

@@ -1,0 +1,65 @@
+// file_names.cpp - names for saved pictures and snapshot files.
+#include "file_names.h"
+
+#include <cstdio>
+
+namespace
+{
+
+constexpr char kUnnamed[] = "picture";
+constexpr size_t kCounterRoom = 6; // "-" and up to five digits
+
+bool is_utf8_continuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+} // namespace
+
+std::string safe_name(const std::string &title, size_t limit)
+{
+    std::string name = title.substr(title.rfind('/') + 1);
+    for (char &c : name) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            c = '_';
+    }
+    if (!name.empty() && (name[0] == '-' || name[0] == '.'))
+        name[0] = '_';
+    if (name.size() > limit) {
+        size_t cut = limit;
+        while (cut > 0 && is_utf8_continuation(static_cast<unsigned char>(name[cut])))
+            --cut;
+        name.resize(cut);
+    }
+    return name.empty() ? kUnnamed : name;
+}
+
+std::string saved_picture_name(const std::string &title, const std::string &when, size_t name_max)
+{
+    const std::string tail = "-" + when + ".png";
+    size_t fixed = tail.size() + kCounterRoom;
+    size_t limit = name_max > fixed + 1 ? name_max - fixed : 1;
+    return safe_name(title, limit) + tail;
+}
+
+std::string frame_name(int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", number);
+    return name;
+}
+
+bool is_snapshot_picture(const std::string &name)
+{
+    if (name == kFinalName)
+        return true;
+    const std::string head = "frame-", tail = ".png";
+    if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    for (size_t i = head.size(); i < name.size() - tail.size(); ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}

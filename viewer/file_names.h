@@ -1,0 +1,27 @@
+// file_names.h - the names of the files and folders the viewer writes.
+#ifndef VIEWER_FILE_NAMES_H
+#define VIEWER_FILE_NAMES_H
+
+#include <cstddef>
+#include <string>
+
+// The program's part of a title (after its last '/'), safe as a file name
+// and at most `limit` bytes: control characters become '_', a leading '-'
+// or '.' too (no option, no hidden file), a cut never splits a UTF-8
+// character, and an empty name reads "picture".
+std::string safe_name(const std::string &title, size_t limit);
+
+// The name S saves under: the safe name, '-', `when`, then room for a
+// "-NNNNN" counter, and ".png", in at most name_max bytes.
+std::string saved_picture_name(const std::string &title, const std::string &when, size_t name_max);
+
+// "frame-000042.png": six digits, so that names sort as numbers.
+std::string frame_name(int number);
+
+inline constexpr char kFinalName[] = "final.png";
+
+// Whether a name is of the pictures a headless viewer writes: final.png,
+// or "frame-" with digits and ".png".
+bool is_snapshot_picture(const std::string &name);
+
+#endif

@@ -1,0 +1,59 @@
+// snapshot_folder.cpp - making, claiming and clearing the snapshot folder.
+#include "snapshot_folder.h"
+
+#include "file_names.h"
+#include "os.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+// 0, EAGAIN when another viewer holds the folder, or another errno value.
+int make_and_lock(const std::string &folder, std::string *error)
+{
+    if (int err = os_make_folders(folder)) {
+        *error = "cannot make the snapshot folder " + folder + ": " + std::strerror(err);
+        return err;
+    }
+    int err = os_lock_in_folder(folder, kLockName);
+    if (err && err != EAGAIN)
+        *error = "cannot write into the snapshot folder " + folder + ": " + std::strerror(err);
+    return err;
+}
+
+void remove_earlier_pictures(const std::string &folder)
+{
+    std::vector<std::string> names;
+    os_folder_names(folder, &names);
+    for (const std::string &name : names)
+        if (is_snapshot_picture(name))
+            os_remove_file(folder + "/" + name);
+}
+
+} // namespace
+
+bool claim_snapshot_folder(const std::string &folder, const std::string &title, uint32_t client_pid,
+                           SnapshotFolder *out, std::string *error)
+{
+    int err = make_and_lock(folder, error);
+    std::string path = folder;
+    if (err == EAGAIN) {
+        std::string pid = "-";
+        pid += std::to_string(client_pid); // not "-" + ...: g++ 12 warns wrongly
+        size_t name_max = os_name_max(folder);
+        path = folder + "/" + safe_name(title, name_max > pid.size() ? name_max - pid.size() : 1) +
+               pid;
+        err = make_and_lock(path, error);
+        if (err == EAGAIN)
+            *error = "the snapshot folder " + path + " is in use by another viewer";
+        out->note = folder + " is in use by another viewer; this one writes into " + path;
+    }
+    if (err)
+        return false;
+    remove_earlier_pictures(path);
+    out->path = path;
+    return true;
+}
