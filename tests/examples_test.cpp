@@ -83,10 +83,10 @@ TEST_P(Examples, RunsHeadlessToItsPromisedPicture)
 std::vector<Example> examples()
 {
     std::vector<Example> list = {
-        {"scene", {EXAMPLES_DIR "/scene"}, 7, 1},
+        {"scene", {EXAMPLES_DIR "/scene"}, 7, 0},
         {"bounce", {EXAMPLES_DIR "/bounce"}, 2, 50},
         {"palette_cycle", {EXAMPLES_DIR "/palette_cycle"}, 200, 30},
-        {"mandelbrot", {EXAMPLES_DIR "/mandelbrot", "{out}"}, 50, 1},
+        {"mandelbrot", {EXAMPLES_DIR "/mandelbrot", "{out}"}, 50, 0},
         {"game, headless: walks by itself", {EXAMPLES_DIR "/game"}, 2, 50},
     };
     if (PYTHON3[0])

@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
+constexpr size_t kSequenceAt = 8; // frame_sequence
 constexpr size_t kHeaderSize = 20; // size, mode, colour, reserved, palette_count
 constexpr size_t kFrameFlagAt = 308244, kPaletteFlagAt = 308248;
 
@@ -118,6 +119,7 @@ TEST(HostileBlock, HeadlessViewerSurvivesAndWritesTheBlocksPicture)
     Child v(l);
     ASSERT_TRUE(eventually([&] { return b.frame_flag() == 0; })) << "acknowledged";
     attack(b);
+    store(b, kSequenceAt, le32(0)); // no frame left half drawn: the block is the last picture
     b.set_frame_flag(2);
     int status = v.wait();
     EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
@@ -139,6 +141,7 @@ TEST(HostileBlock, ViewerInAWindowSurvivesAndShowsTheBlocksPicture)
     std::string window;
     ASSERT_TRUE(eventually([&] { return !(window = x.window_of(v.pid())).empty(); }));
     attack(b);
+    store(b, kSequenceAt, le32(0)); // no frame left half drawn: the block is the last picture
     b.set_frame_flag(2);
     // On this screen the window starts at twice the picture's size.
     std::string last;

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -177,6 +181,114 @@ TEST_F(Changes_, TheClientsGoneIsNeverOverwritten)
     block->frame_flag = 1;
     acknowledge(block.get());
     EXPECT_EQ(block->frame_flag, 0u);
+}
+
+// ---- whole frames --------------------------------------------------------
+
+constexpr uint64_t kMs = 1'000'000;
+
+TEST_F(Changes_, AFrameBeingDrawnIsTakenOnlyOnceItIsWhole)
+{
+    struct Case {
+        const char *name;
+        bool raise_frame, raise_palette;
+    } cases[] = {{"pixels", true, false}, {"palette", false, true}, {"both", true, true}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        block->frame_sequence = 7; // odd: a frame is being drawn
+        block->pixels[1][2] = 9;
+        block->palette[0] = PaletteEntry{1, 2, 3, 0};
+        block->frame_flag = k.raise_frame;
+        block->palette_flag = k.raise_palette;
+        Changes c = take_changes(block.get(), picture.get(), 1 * kMs);
+        EXPECT_FALSE(c.any()) << "nothing of the open frame is shown";
+        EXPECT_EQ(picture->pixels[1][2], 0);
+        EXPECT_EQ(picture->shown[0][0], 0xFF000000u);
+        EXPECT_EQ(block->frame_flag + block->palette_flag, 0u)
+            << "the flags are taken all the same";
+        block->frame_sequence = 8;
+        c = take_changes(block.get(), picture.get(), 2 * kMs);
+        EXPECT_EQ(c.pixels, k.raise_frame);
+        EXPECT_EQ(c.palette, k.raise_palette);
+        EXPECT_EQ(picture->pixels[1][2], k.raise_frame ? 9 : 0) << "what the flags name, whole";
+        EXPECT_EQ(picture->shown[0][0], k.raise_palette ? 0xFF030201u : 0xFF000000u);
+        EXPECT_FALSE(picture->watch.held_open);
+    }
+}
+
+TEST_F(Changes_, AFrameHeldOpenIsShownAsItIsAfterAWhile)
+{
+    struct Case {
+        const char *name;
+        bool flag_raised; // else a frame begun and never ended: no flag at all
+    } cases[] = {{"flag raised before the frame began", true}, {"no flag", false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        block->frame_sequence = 1;
+        block->pixels[0][0] = 5;
+        block->frame_flag = k.flag_raised;
+        EXPECT_FALSE(take_changes(block.get(), picture.get(), 1000 * kMs).any());
+        EXPECT_FALSE(take_changes(block.get(), picture.get(), 1200 * kMs).any());
+        Changes c = take_changes(block.get(), picture.get(), 1260 * kMs);
+        EXPECT_TRUE(c.pixels) << "a quarter of a second on: shown as it is";
+        EXPECT_TRUE(picture->watch.held_open);
+        EXPECT_EQ(picture->pixels[0][0], 5);
+        block->pixels[0][0] = 6;
+        EXPECT_TRUE(take_changes(block.get(), picture.get(), 1280 * kMs).pixels)
+            << "and again while it stays open";
+        EXPECT_EQ(picture->pixels[0][0], 6);
+        block->frame_sequence = 2;
+        block->frame_flag = 1;
+        EXPECT_TRUE(take_changes(block.get(), picture.get(), 1300 * kMs).pixels);
+        EXPECT_FALSE(picture->watch.held_open) << "whole again";
+        EXPECT_FALSE(take_changes(block.get(), picture.get(), 2000 * kMs).any());
+    }
+}
+
+TEST_F(Changes_, AClientGoneInsideAFrameLeavesItsLastWholePicture)
+{
+    block->pixels[3][3] = 1;
+    take_last_picture(block.get(), picture.get());
+    EXPECT_EQ(picture->pixels[3][3], 1) << "even: the block as it is";
+    block->frame_sequence = 3;
+    block->pixels[3][3] = 2;
+    take_last_picture(block.get(), picture.get());
+    EXPECT_EQ(picture->pixels[3][3], 1) << "odd: half a frame is never the last picture";
+}
+
+TEST_F(Changes_, AWriterDrawingFramesNeverShowsAMixedPicture)
+{
+    // A writer alternating two whole pictures as fast as it can; every
+    // picture taken must be one of them.
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        std::atomic_ref<uint32_t> seq(block->frame_sequence);
+        std::atomic_ref<uint32_t> flag(block->frame_flag);
+        for (uint8_t colour = 1; !stop; colour = colour == 1 ? 2 : 1) {
+            seq.store(seq.load() + 1, std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_release);
+            for (int y = 0; y < FB_HEIGHT; ++y)
+                std::memset(block->pixels[y], colour, FB_WIDTH);
+            seq.store(seq.load() + 1, std::memory_order_release);
+            flag.store(1, std::memory_order_release);
+            std::this_thread::sleep_for(std::chrono::microseconds(200)); // as between frames
+        }
+    });
+    int taken = 0, mixed = 0;
+    for (int i = 0; i < 100000 && taken < 100; ++i) { // 1 µs a call: never held open
+        if (!take_changes(block.get(), picture.get(), uint64_t(i) * 1000).pixels)
+            continue;
+        ++taken;
+        uint8_t first = picture->pixels[0][0];
+        mixed += std::memchr(&picture->pixels[0][0], first == 1 ? 2 : 1, sizeof picture->pixels) !=
+                 nullptr;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(taken, 0);
+    EXPECT_EQ(mixed, 0) << "of " << taken;
 }
 
 TEST(ViewerColours, PaletteEntryIsBlueGreenRed)

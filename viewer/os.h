@@ -46,6 +46,8 @@ uint32_t os_process_id();
 // The local time of day through strftime's format.
 std::string os_local_time(const char *format);
 void os_sleep_ns(long ns);
+// The monotonic clock, in nanoseconds.
+uint64_t os_monotonic_ns();
 
 // ---- standard error ------------------------------------------------------
 

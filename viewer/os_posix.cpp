@@ -166,6 +166,13 @@ void os_sleep_ns(long ns)
     }
 }
 
+uint64_t os_monotonic_ns()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
 int os_mute_stderr()
 {
     int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);

@@ -1,6 +1,8 @@
 // picture.cpp - taking changes from the block and converting them.
 #include "picture.h"
 
+#include "os.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -19,6 +21,45 @@ uint32_t read_flag(uint32_t &flag)
 {
     return std::atomic_ref<uint32_t>(flag).load(std::memory_order_acquire);
 }
+
+uint32_t read_sequence(const FrameBlock *block)
+{
+    return std::atomic_ref<uint32_t>(const_cast<uint32_t &>(block->frame_sequence))
+        .load(std::memory_order_acquire);
+}
+
+// The parts that changed, from the block, the rest from the picture shown.
+void copy_parts(const FrameBlock *block, Picture *picture, bool pixels, bool palette)
+{
+    std::memcpy(picture->next_palette, palette ? block->palette : picture->palette,
+                sizeof picture->next_palette);
+    std::memcpy(picture->next_pixels, pixels ? block->pixels : picture->pixels,
+                sizeof picture->next_pixels);
+}
+
+// A copy into next_*: true when no frame was being drawn while it was taken.
+bool copy_whole(const FrameBlock *block, Picture *picture, bool pixels, bool palette)
+{
+    uint32_t before = read_sequence(block);
+    if (before & 1)
+        return false;
+    copy_parts(block, picture, pixels, palette);
+    std::atomic_thread_fence(std::memory_order_acquire); // the copy before the second read
+    return read_sequence(block) == before;
+}
+
+void show_next(Picture *picture)
+{
+    std::memcpy(picture->palette, picture->next_palette, sizeof picture->palette);
+    std::memcpy(picture->pixels, picture->next_pixels, sizeof picture->pixels);
+    convert_picture(picture->pixels, picture->palette, picture->shown);
+}
+
+// A client at 60 frames a second leaves the sequence even for a part of
+// each frame; tries this far apart within one call find that part instead
+// of falling into step with the client.
+constexpr int kTries = 16;
+constexpr long kTryGapNs = 500'000;
 
 } // namespace
 
@@ -63,22 +104,68 @@ void take_first_picture(FrameBlock *block, Picture *picture)
     copy_all(block, picture);
 }
 
-Changes take_changes(FrameBlock *block, Picture *picture)
+Changes take_changes(FrameBlock *block, Picture *picture, uint64_t now_ns)
 {
     Changes c;
     if (read_flag(block->frame_flag) == FB_FLAG_GONE) {
         c.client_gone = true;
         return c;
     }
-    if (take_flag(block->palette_flag)) {
-        std::memcpy(picture->palette, block->palette, sizeof picture->palette);
-        c.palette = true;
+    FrameWatch &w = picture->watch;
+    w.palette_pending |= take_flag(block->palette_flag);
+    w.pixels_pending |= take_flag(block->frame_flag);
+    bool pending = w.pixels_pending || w.palette_pending;
+    // A frame being drawn raises no flag until it ends; one that stays open
+    // (a client stopped in a debugger) is shown as it is after a while.
+    bool whole = false;
+    if (pending) {
+        whole = copy_whole(block, picture, w.pixels_pending, w.palette_pending);
+        for (int i = 1; i < kTries && !whole; ++i) {
+            os_sleep_ns(kTryGapNs);
+            whole = copy_whole(block, picture, w.pixels_pending, w.palette_pending);
+        }
+    } else if (!(read_sequence(block) & 1)) {
+        w.stuck_since_ns = 0;
+        return c;
     }
-    if (take_flag(block->frame_flag)) {
-        std::memcpy(picture->pixels, block->pixels, sizeof picture->pixels);
-        c.pixels = true;
+    if (!whole) {
+        if (w.stuck_since_ns == 0 || now_ns < w.stuck_since_ns)
+            w.stuck_since_ns = now_ns ? now_ns : 1;
+        if (now_ns - w.stuck_since_ns < kFrameHeldOpenNs)
+            return c; // the next call tries again
+        copy_parts(block, picture, true, w.palette_pending);
     }
-    if (c.any())
-        convert_picture(picture->pixels, picture->palette, picture->shown);
+    c.pixels = w.pixels_pending || !whole;
+    c.palette = w.palette_pending;
+    uint64_t stuck_since = w.stuck_since_ns;
+    w = FrameWatch{};
+    if (!whole) { // shown as it is, and again at each call until the frame ends
+        w.held_open = true;
+        w.stuck_since_ns = stuck_since;
+    }
+    show_next(picture);
     return c;
+}
+
+Changes take_changes(FrameBlock *block, Picture *picture)
+{
+    return take_changes(block, picture, os_monotonic_ns());
+}
+
+void take_last_picture(const FrameBlock *block, Picture *picture)
+{
+    if (copy_whole(block, picture, true, true))
+        show_next(picture);
+}
+
+bool is_opening_picture(const Picture &picture)
+{
+    for (int i = 0; i < FB_PALETTE_SIZE; ++i) {
+        const PaletteEntry &e = picture.palette[i];
+        uint8_t grey = static_cast<uint8_t>(255 - i);
+        if (e.blue != grey || e.green != grey || e.red != grey)
+            return false;
+    }
+    const uint8_t *p = &picture.pixels[0][0];
+    return p[0] == 0 && std::memcmp(p, p + 1, sizeof picture.pixels - 1) == 0;
 }

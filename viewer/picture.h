@@ -10,11 +10,27 @@
 // Colours as shown: 0xAARRGGBB, alpha opaque.
 using Argb = uint32_t;
 
+// A client that draws in whole frames keeps an odd number in the block's
+// frame_sequence while it draws one. A copy counts only when the number
+// read before and after it is the same even one.
+struct FrameWatch {
+    bool pixels_pending = false;  // frame_flag was taken, no whole copy yet
+    bool palette_pending = false; // palette_flag likewise
+    uint64_t stuck_since_ns = 0;  // when a pending copy first failed; 0: none
+    bool held_open = false;       // the last picture is what a frame held open left
+};
+
 struct Picture {
     uint8_t pixels[FB_HEIGHT][FB_WIDTH];
     PaletteEntry palette[FB_PALETTE_SIZE];
     Argb shown[FB_HEIGHT][FB_WIDTH]; // pixels through palette
+    uint8_t next_pixels[FB_HEIGHT][FB_WIDTH]; // a copy being taken
+    PaletteEntry next_palette[FB_PALETTE_SIZE];
+    FrameWatch watch;
 };
+
+// How long a frame may stay open before the viewer shows what is there.
+inline constexpr uint64_t kFrameHeldOpenNs = 250'000'000;
 
 // What take_changes found.
 struct Changes {
@@ -32,20 +48,33 @@ struct Changes {
 void acknowledge(FrameBlock *block);
 
 // Takes every change since the last call: a raised flag is turned back to
-// 0 by compare-and-exchange (never overwriting the client's 2) before the
-// part it guards is copied. Any process of the user may write into the
-// block, so after attaching only the two flags, the whole palette and the
+// 0 by compare-and-exchange (never overwriting the client's 2), then the
+// palette and pixels are copied whole, between two reads of
+// frame_sequence that must agree on an even number. A copy that does not
+// is tried again for a few milliseconds, then at the next call; after
+// kFrameHeldOpenNs of failures what is there is shown, and watch.held_open
+// says so. Any process of the user may write into the block, so after
+// attaching only the two flags, frame_sequence, the whole palette and the
 // pixels are read: flag values other than 1 and 2 are ignored, and the
-// header (block_size, draw_mode, current_color, palette_count, reserved)
-// is never read again.
+// rest of the header (block_size, draw_mode, current_color, palette_count)
+// is never read again. now_ns: the monotonic clock.
+Changes take_changes(FrameBlock *block, Picture *picture, uint64_t now_ns);
 Changes take_changes(FrameBlock *block, Picture *picture);
 
 // Acknowledges the open and takes the first picture whole; the opening
 // palette's raised flag is taken with it.
 void take_first_picture(FrameBlock *block, Picture *picture);
 
-// Copies everything, whatever the flags say: the first and the last picture.
+// Copies everything, whatever the flags say: the first picture.
 void copy_all(const FrameBlock *block, Picture *picture);
+
+// The last picture, once the client is gone: a whole copy, or, if the
+// client ended inside a frame, the last whole picture taken.
+void take_last_picture(const FrameBlock *block, Picture *picture);
+
+// Whether the picture is still what every block holds when it is opened:
+// all pixels 0 and the inverted grey palette, nothing drawn.
+bool is_opening_picture(const Picture &picture);
 
 // Turns palette indices into shown colours.
 void convert_picture(const uint8_t (*pixels)[FB_WIDTH], const PaletteEntry *palette,

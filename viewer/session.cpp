@@ -12,7 +12,7 @@ Tick poll_client(ViewerSession *s)
         return Tick::nothing;
     Changes c = take_changes(s->link.block, s->picture.get());
     if (c.client_gone || client_ended(s->link)) {
-        copy_all(s->link.block, s->picture.get());
+        take_last_picture(s->link.block, s->picture.get());
         detach_client(&s->link);
         s->client_gone = true;
         return Tick::closed;

@@ -57,7 +57,9 @@ int run_snapshots(ViewerSession *s, const std::string &folder)
     if (!claimed.note.empty())
         std::fprintf(stderr, "Tevlar.Exe: %s\n", claimed.note.c_str());
     Writer w{claimed.path};
-    write_picture(&w, *s, frame_name(++w.frames));
+    // A picture the client has not drawn in yet is no frame of its own.
+    if (!is_opening_picture(*s->picture))
+        write_picture(&w, *s, frame_name(++w.frames));
     for (;;) {
         os_sleep_ns(kTickNs);
         switch (poll_client(s)) {

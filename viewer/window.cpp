@@ -153,6 +153,10 @@ class Viewer
             upload(w_, *s_);
             dirty_ = true;
         }
+        if (s_->picture->watch.held_open != title_says_held_) {
+            title_says_held_ = s_->picture->watch.held_open;
+            update_title();
+        }
     }
 
     void handle(const SDL_Event &ev)
@@ -203,6 +207,8 @@ class Viewer
     void update_title()
     {
         std::string title = s_->title + (s_->client_gone ? " (closed)" : "");
+        if (s_->picture->watch.held_open)
+            title += " (frame held open)";
         if (!note_.empty())
             title += " - " + note_;
         SDL_SetWindowTitle(w_->window, title.c_str());
@@ -213,6 +219,7 @@ class Viewer
     std::string save_folder_;
     std::string note_;
     bool running_ = true;
+    bool title_says_held_ = false;
     bool dirty_ = false;
 };
 

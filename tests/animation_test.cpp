@@ -1,0 +1,119 @@
+// Whole frames as the viewer shows them: a client animating two colours by
+// turns, each picture drawn in two halves with a slow part between, seen by
+// the real viewer. Drawn in frames, no picture the viewer writes is torn;
+// drawn without, some are, which shows that the test can see a tear.
+#include "viewer_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+using namespace testutil;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct Seen {
+    int pictures = 0; // frame files written
+    int torn = 0;     // with the top half in one colour and the bottom in the other
+};
+
+Seen look_at_snapshots(const fs::path &folder)
+{
+    Seen seen;
+    for (const auto &e : fs::directory_iterator(folder)) {
+        if (e.path().filename().string().rfind("frame-", 0) != 0)
+            continue;
+        RgbImage img = read_png(e.path());
+        if (img.width != 640)
+            continue;
+        ++seen.pictures;
+        seen.torn += !(img.at(320, 100) == img.at(320, 380));
+    }
+    return seen;
+}
+
+Seen animate_headless(const char *how, int frames)
+{
+    TempDir work;
+    fs::path snaps = work.path() / "snaps";
+    Launch l;
+    l.argv = {ANIMATOR_PATH, how, std::to_string(frames)};
+    l.cwd = work.path();
+    l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"},
+             {"FB_VIEWER_SNAPSHOTS", snaps.string()}};
+    int status = run(l);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(eventually([&] { return fs::exists(snaps / "final.png"); }));
+    return look_at_snapshots(snaps);
+}
+
+TEST(Animation, WholeFramesAreNeverTornHeadless)
+{
+    Seen seen = animate_headless("frames", 120);
+    EXPECT_EQ(seen.torn, 0) << "of " << seen.pictures << " pictures";
+    EXPECT_GE(seen.pictures, 10) << "the viewer keeps up with some of the frames";
+}
+
+TEST(Animation, WithoutFramesTheSamePicturesTear)
+{
+    Seen seen = animate_headless("plain", 120);
+    EXPECT_GT(seen.torn, 0) << "of " << seen.pictures << " pictures: the test cannot see a tear";
+}
+
+// Screenshots taken from outside while the window shows the animation.
+Seen animate_in_a_window(const char *how)
+{
+    Seen seen;
+    std::string missing;
+    if (!XServer::available(false, &missing))
+        return seen;
+    XServer x(false);
+    EXPECT_TRUE(x.ok());
+    TempDir work;
+    Launch l;
+    l.argv = {ANIMATOR_PATH, how, "600"}; // ten seconds, ended early below
+    l.cwd = work.path();
+    l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"}, {"DISPLAY", x.display()}};
+    l.unset = {"FB_VIEWER_SNAPSHOTS", "WAYLAND_DISPLAY"};
+    Child client(l);
+    std::vector<pid_t> viewers;
+    std::string window;
+    EXPECT_TRUE(eventually([&] {
+        viewers = viewers_of(client.pid());
+        return !viewers.empty() && !(window = x.window_of(viewers[0])).empty();
+    })) << "no window";
+    for (int i = 0; i < 25 && !window.empty(); ++i) {
+        RgbImage img = x.screenshot(window, work.path());
+        if (img.width < 640)
+            continue;
+        ++seen.pictures;
+        seen.torn +=
+            !(img.at(img.width / 2, img.height / 5) == img.at(img.width / 2, img.height * 4 / 5));
+    }
+    kill(client.pid(), SIGTERM);
+    client.wait();
+    for (pid_t v : viewers)
+        kill(v, SIGTERM);
+    return seen;
+}
+
+TEST(Animation, WholeFramesAreNeverTornInAWindow)
+{
+    Seen seen = animate_in_a_window("frames");
+    if (seen.pictures == 0)
+        GTEST_SKIP() << "no X server here";
+    EXPECT_EQ(seen.torn, 0) << "of " << seen.pictures << " screenshots";
+}
+
+TEST(Animation, WithoutFramesTheWindowTears)
+{
+    Seen seen = animate_in_a_window("plain");
+    if (seen.pictures == 0)
+        GTEST_SKIP() << "no X server here";
+    EXPECT_GT(seen.torn, 0) << "of " << seen.pictures << " screenshots: the test cannot see a tear";
+}
+
+} // namespace
