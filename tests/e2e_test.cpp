@@ -231,49 +231,31 @@ TEST_F(EndToEnd, SoakOfOpensAndClosesLeavesNothingBehind)
 
 // ---- a real window under Xvfb ----------------------------------------------
 
-std::string run_output(std::vector<std::string> argv, const std::string &display)
-{
-    Launch l;
-    l.argv = std::move(argv);
-    l.env = {{"DISPLAY", display}};
-    l.merge_stderr = true; // a failure's complaint is not wanted in the log
-    std::string out;
-    return run(l, &out) == 0 ? out : "";
-}
-
 TEST_F(EndToEnd, WindowShowsTheTestPattern)
 {
-    for (const char *tool : {"/usr/bin/Xvfb", "/usr/bin/xwininfo", "/usr/bin/import"})
-        if (!fs::exists(tool))
-            GTEST_SKIP() << tool << " is not installed";
-    Launch x;
-    x.argv = {"/usr/bin/Xvfb", "-displayfd", "1",  "-screen", "0",
-              "2048x1536x24",  "-nolisten",  "tcp"};
-    Child xvfb(x);
-    std::string number = xvfb.read_line();
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    const std::string display = ":" + number;
-
+    X_SERVER_OR_SKIP(x, false);
     Launch l = with_viewer({TESTPATTERN_PATH});
     l.env.erase("FB_VIEWER_SNAPSHOTS");
-    l.unset = {"FB_VIEWER_SNAPSHOTS", "WAYLAND_DISPLAY"};
-    l.env["DISPLAY"] = display;
+    l.unset = {"FB_VIEWER_SNAPSHOTS", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    l.env["DISPLAY"] = x.display();
     Child c(l);
 
+    pid_t viewer = 0;
+    ASSERT_TRUE(eventually([&] {
+        std::vector<pid_t> v = viewers_of(c.pid());
+        viewer = v.empty() ? 0 : v[0];
+        return viewer != 0;
+    }));
     const std::string title = std::string(TESTPATTERN_PATH) + ":0";
-    auto window_id = [&](const std::string &name) {
-        std::string info = run_output({"/usr/bin/xwininfo", "-name", name}, display);
-        size_t at = info.find("Window id: ");
-        return at == std::string::npos ? std::string()
-                                       : info.substr(at + 11, info.find(' ', at + 11) - (at + 11));
+    auto titled = [&](const std::string &want) {
+        std::string id = x.window_of(viewer);
+        return !id.empty() && x.run({"/usr/bin/xwininfo", "-id", id}).find("\"" + want + "\"") !=
+                                  std::string::npos
+                   ? id
+                   : "";
     };
     auto screenshot = [&](const std::string &name) {
-        std::string id = window_id(name);
-        if (id.empty())
-            return RgbImage{};
-        fs::path shot = work.path() / "shot.png";
-        run_output({"/usr/bin/import", "-window", id, shot.string()}, display);
-        return read_png(shot);
+        return x.screenshot(titled(name), work.path());
     };
     // On this screen the window starts at twice the picture's size.
     expect_eventually([&] { return screenshot(title); }, kGridAndFrames, "grid and frames", 2);
@@ -284,14 +266,9 @@ TEST_F(EndToEnd, WindowShowsTheTestPattern)
     expect_eventually([&] { return screenshot(title + " (closed)"); }, kGreyRamp,
                       "grey ramp, in the window of a closed client", 2);
 
-    if (!fs::exists("/usr/bin/xdotool"))
-        GTEST_SKIP() << "/usr/bin/xdotool is not installed: keys not tried";
-    const std::string id = window_id(title + " (closed)");
+    const std::string id = titled(title + " (closed)");
     ASSERT_FALSE(id.empty());
-    auto press = [&](const char *key) {
-        run_output({"/usr/bin/xdotool", "windowfocus", "--sync", id, "key", key}, display);
-    };
-    press("s");
+    x.press(id, "s");
     fs::path saved;
     EXPECT_TRUE(eventually([&] {
         for (const auto &e : fs::directory_iterator(work.path()))
@@ -302,9 +279,9 @@ TEST_F(EndToEnd, WindowShowsTheTestPattern)
     if (!saved.empty()) {
         EXPECT_EQ(mismatch(read_png(saved), kGreyRamp), "") << saved;
     }
-    press("q");
+    x.press(id, "q");
     EXPECT_TRUE(eventually([&] {
-        return run_output({"/usr/bin/xwininfo", "-id", id}, display).empty();
+        return x.run({"/usr/bin/xwininfo", "-id", id}).empty();
     })) << "Q closes the window";
 }
 

@@ -138,17 +138,17 @@ TEST(HostileBlock, ViewerInAWindowSurvivesAndShowsTheBlocksPicture)
     l.env["DISPLAY"] = x.display();
     Child v(l);
     ASSERT_TRUE(eventually([&] { return b.frame_flag() == 0; })) << "acknowledged";
-    std::string window;
-    ASSERT_TRUE(eventually([&] { return !(window = x.window_of(v.pid())).empty(); }));
+    ASSERT_TRUE(eventually([&] { return !x.window_of(v.pid()).empty(); }));
     attack(b);
     store(b, kSequenceAt, le32(0)); // no frame left half drawn: the block is the last picture
     b.set_frame_flag(2);
     // On this screen the window starts at twice the picture's size.
     std::string last;
     EXPECT_TRUE(eventually([&] {
-        return (last = differs_from_block(x.screenshot(window, work.path()), b, 2)).empty();
+        return (last = differs_from_block(x.screenshot(x.window_of(v.pid()), work.path()), b, 2))
+            .empty();
     })) << last;
-    x.press(window, "q");
+    x.press(x.window_of(v.pid()), "q");
     int status = v.wait();
     EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << v.output();

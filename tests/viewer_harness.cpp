@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -183,8 +184,17 @@ std::string XServer::run(std::vector<std::string> argv) const
 
 std::string XServer::window_of(pid_t viewer) const
 {
-    std::string out = run({"/usr/bin/xdotool", "search", "--pid", std::to_string(viewer)});
-    return out.substr(0, out.find('\n'));
+    // SDL may make the window again for its renderer, so that for a moment
+    // there are two: the newest one with a title is the viewer's.
+    std::istringstream ids(run({"/usr/bin/xdotool", "search", "--pid", std::to_string(viewer)}));
+    std::string newest;
+    for (std::string id; std::getline(ids, id);) {
+        std::string info = run({"/usr/bin/xwininfo", "-id", id});
+        if (!info.empty() && info.find("(has no name)") == std::string::npos &&
+            (newest.empty() || std::stoul(id) > std::stoul(newest)))
+            newest = id;
+    }
+    return newest;
 }
 
 bool XServer::viewable(const std::string &window) const
@@ -198,7 +208,11 @@ RgbImage XServer::screenshot(const std::string &window, const fs::path &scratch)
     if (window.empty())
         return RgbImage{};
     fs::path shot = scratch / "shot.png";
-    run({"/usr/bin/import", "-window", window, shot.string()});
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", std::strtoul(window.c_str(), nullptr, 0));
+    // import can wait for ever (seen with a window that had gone): stop it,
+    // and the caller tries again.
+    run({"/usr/bin/timeout", "10", "/usr/bin/import", "-window", id, shot.string()});
     RgbImage img = read_png(shot);
     fs::remove(shot);
     return img;

@@ -65,6 +65,7 @@ class XServer
     // The output of a program run against this display; "" when it fails.
     std::string run(std::vector<std::string> argv) const;
     // The id of the window of viewer process `viewer`, "" while it has none.
+    // Ask again for each use: the window may be made anew just after start.
     std::string window_of(pid_t viewer) const;
     // Whether the window is on screen (mapped, not minimised).
     bool viewable(const std::string &window) const;

@@ -36,22 +36,16 @@ Launch client(const XServer &x, const std::string &program, const std::string &h
     return l;
 }
 
-// The viewer of a client that has opened, once its window is there.
-struct Shown {
-    pid_t viewer = 0;
-    std::string window;
-};
-
-Shown wait_for_window(const XServer &x, const Child &c)
+// The viewer of a client that has opened, once it has a window; 0 if none.
+pid_t wait_for_window(const XServer &x, const Child &c)
 {
-    Shown s;
+    pid_t viewer = 0;
     eventually([&] {
         std::vector<pid_t> v = viewers_of(c.pid());
-        s.viewer = v.empty() ? 0 : v[0];
-        s.window = s.viewer ? x.window_of(s.viewer) : "";
-        return !s.window.empty();
+        viewer = v.empty() ? 0 : v[0];
+        return viewer && !x.window_of(viewer).empty();
     });
-    return s;
+    return viewer;
 }
 
 TEST(WindowUse, BackgroundStartIsMinimisedAndLeavesTheFocusForegroundTakesIt)
@@ -85,24 +79,24 @@ TEST(WindowUse, BackgroundStartIsMinimisedAndLeavesTheFocusForegroundTakesIt)
         SCOPED_TRACE(c.how);
         Child cl(client(x, TEST_CLIENT_PATH, c.how, work.path()));
         ASSERT_EQ(cl.read_line(), "open=0 children=0");
-        Shown s = wait_for_window(x, cl);
-        ASSERT_FALSE(s.window.empty()) << "no viewer window";
+        const pid_t viewer = wait_for_window(x, cl);
+        ASSERT_NE(viewer, 0) << "no viewer window";
         std::string state;
         EXPECT_TRUE(eventually([&] {
-            return (state = x.property(s.window, "WM_STATE")).find("window state:") !=
+            return (state = x.property(x.window_of(viewer), "WM_STATE")).find("window state:") !=
                    std::string::npos;
         })) << "the window manager took the window";
         EXPECT_NE(state.find(c.state), std::string::npos) << state;
         auto active = [&] { return window_number(x.property("", "_NET_ACTIVE_WINDOW")); };
         if (c.takes_focus) {
-            EXPECT_TRUE(eventually([&] { return active() == window_number(s.window); }))
+            EXPECT_TRUE(eventually([&] { return active() == window_number(x.window_of(viewer)); }))
                 << "in front, with the focus";
         } else {
             EXPECT_EQ(active(), window_number(terminal_window)) << "the focus stays";
         }
         cl.write_input("\n");
         EXPECT_EQ(cl.wait(), 0);
-        kill(s.viewer, SIGTERM); // as logging out does; the window goes
+        kill(viewer, SIGTERM); // as logging out does; the window goes
         EXPECT_TRUE(eventually([&] { return viewers_of(cl.pid()).empty(); }));
     }
 }
@@ -134,10 +128,11 @@ TEST(WindowUse, SSavesThePictureWhateverTheProgramIsCalled)
         fs::create_directories(cwd);
         Child cl(client(x, program.string(), "hold", cwd));
         ASSERT_EQ(cl.read_line(), "open=0 children=0");
-        Shown s = wait_for_window(x, cl);
-        ASSERT_FALSE(s.window.empty()) << "no viewer window";
-        ASSERT_TRUE(eventually([&] { return x.viewable(s.window); })) << "a key needs it shown";
-        x.press(s.window, "s");
+        const pid_t viewer = wait_for_window(x, cl);
+        ASSERT_NE(viewer, 0) << "no viewer window";
+        ASSERT_TRUE(eventually([&] { return x.viewable(x.window_of(viewer)); }))
+            << "a key needs it shown";
+        x.press(x.window_of(viewer), "s");
         fs::path saved;
         EXPECT_TRUE(eventually([&] {
             for (const auto &e : fs::directory_iterator(cwd))
@@ -152,7 +147,7 @@ TEST(WindowUse, SSavesThePictureWhateverTheProgramIsCalled)
         EXPECT_TRUE(img.width == 640 && img.height == 480 && img.at(0, 0) == kWhite &&
                     img.at(639, 479) == kWhite)
             << "the picture on screen, in " << name;
-        x.press(s.window, "q");
+        x.press(x.window_of(viewer), "q");
         EXPECT_TRUE(eventually([&] { return viewers_of(cl.pid()).empty(); })) << "Q closes it";
         cl.write_input("\n");
         EXPECT_EQ(cl.wait(), 0);
