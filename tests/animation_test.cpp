@@ -80,13 +80,12 @@ Seen animate_in_a_window(const char *how)
     l.unset = {"FB_VIEWER_SNAPSHOTS", "WAYLAND_DISPLAY"};
     Child client(l);
     std::vector<pid_t> viewers;
-    std::string window;
     EXPECT_TRUE(eventually([&] {
         viewers = viewers_of(client.pid());
-        return !viewers.empty() && !(window = x.window_of(viewers[0])).empty();
+        return !viewers.empty() && !x.window_of(viewers[0]).empty();
     })) << "no window";
-    for (int i = 0; i < 25 && !window.empty(); ++i) {
-        RgbImage img = x.screenshot(window, work.path());
+    for (int i = 0; i < 25 && !viewers.empty(); ++i) {
+        RgbImage img = x.screenshot(x.window_of(viewers[0]), work.path());
         if (img.width < 640)
             continue;
         ++seen.pictures;

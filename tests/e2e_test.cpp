@@ -130,8 +130,8 @@ TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)
     Launch l = with_viewer({TEST_CLIENT_PATH, "hold"});
     l.env["FB_TEST_REPORT"] = "/dev/null";
     Child c(l);
-    ASSERT_EQ(c.read_line(), "open=0 children=0");
-    ASSERT_TRUE(eventually([&] { return fs::exists(snapshots / "frame-000001.png"); }));
+    ASSERT_EQ(c.read_line(), "open=0 children=0"); // the viewer has answered
+    ASSERT_FALSE(viewers_of(c.pid()).empty());
     kill(c.pid(), SIGKILL);
     int status = c.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
