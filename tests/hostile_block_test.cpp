@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr size_t kSequenceAt = 8; // frame_sequence
+constexpr size_t kSequenceAt = 8;  // frame_sequence
 constexpr size_t kHeaderSize = 20; // size, mode, colour, reserved, palette_count
 constexpr size_t kFrameFlagAt = 308244, kPaletteFlagAt = 308248;
 

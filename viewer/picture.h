@@ -23,7 +23,7 @@ struct FrameWatch {
 struct Picture {
     uint8_t pixels[FB_HEIGHT][FB_WIDTH];
     PaletteEntry palette[FB_PALETTE_SIZE];
-    Argb shown[FB_HEIGHT][FB_WIDTH]; // pixels through palette
+    Argb shown[FB_HEIGHT][FB_WIDTH];          // pixels through palette
     uint8_t next_pixels[FB_HEIGHT][FB_WIDTH]; // a copy being taken
     PaletteEntry next_palette[FB_PALETTE_SIZE];
     FrameWatch watch;
