@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_surface.h - the one open surface every benchmark draws on.
 #ifndef BENCH_BENCH_SURFACE_H
 #define BENCH_BENCH_SURFACE_H

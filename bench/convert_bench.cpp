@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert_bench - the viewer's conversion of the picture to 32-bit colour
 // against a copy of the result and SDL's own paletted blit; and the work
 // between a raised frame_flag and the repainted window.

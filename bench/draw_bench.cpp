@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // draw_bench - the drawing operations against memset, a plain XOR loop,
 // pixman, SDL and the plain per-pixel rules, all on the same shared block.
 #include "bench_surface.h"

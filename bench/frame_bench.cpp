@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frame_bench - what whole frames and their pacing cost: fb_frame_begin and
 // fb_frame_end around a full-screen box against the box alone, and how far
 // fb_frame_wait's wake-ups fall from their ticks.

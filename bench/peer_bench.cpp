@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // peer_bench - our drawing against the libraries a user would pick
 // instead, on the same workloads, each library on an 8-bit picture of its
 // own kind. The table gives each peer's time over ours; the goal is 1.2.

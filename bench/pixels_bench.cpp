@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pixels_bench - fb_put_pixels against memcpy and a plain vectorised XOR of
 // two buffers, and what fb_save_png costs, on the same shared block.
 #include "bench_surface.h"

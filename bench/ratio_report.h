@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ratio_report.h - Google Benchmark's console output, followed by a table
 // of ratios between benchmarks of the same run, each against its goal.
 #ifndef BENCH_RATIO_REPORT_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* bounce.c - a sprite bouncing round the picture, drawn in XOR mode so
  * that drawing it a second time rubs it out. Each step is one whole frame:
  * between fb_frame_begin and fb_frame_end the viewer keeps showing the

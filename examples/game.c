@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* game.c - a sprite moved with the arrow keys in the viewer's window;
  * Escape ends the game. FB_INPUT_ALL_KEYS brings the viewer's own keys
  * (Escape, Q, S) to the game too; the viewer's actions move to Ctrl+key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mandelbrot.cpp - the Mandelbrot set in C++, one palette index per escape
 // count, then the picture saved as a PNG file when a name is given:
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* palette_cycle.c - a colour wheel that turns without drawing a pixel: the
  * picture is drawn once, each angle in its own palette index, and then only
  * the palette changes. Ends after 4 seconds.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* scene.c - a first program: open the picture, give a few palette entries
  * colours of your own, draw with them, and wait for Enter.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // circle.cpp - circle outlines, one octant walked with an integer error
 // term and mirrored eight ways.
 //

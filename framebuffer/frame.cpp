@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frame.cpp - whole frames for animation, and the steady clock that paces
 // them.
 //

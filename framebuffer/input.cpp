@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // input.cpp - keys and the mouse from the viewer's window, through a socket
 // of their own beside the block.
 #include "input_wire.h"

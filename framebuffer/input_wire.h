@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // input_wire.h - the messages on the socket between the library and the
 // viewer. Every message is one 16-byte FbEvent record; the types below
 // FB_WIRE_FIRST never reach a program, the library acts on them itself.

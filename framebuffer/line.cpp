@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // line.cpp - straight lines: spans when axis-parallel, an error-term
 // stepper otherwise.
 #include "plot.h"

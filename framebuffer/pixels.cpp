@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pixels.cpp - putting a block of palette indices into the picture.
 #include "plot.h"
 

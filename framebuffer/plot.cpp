@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // plot.cpp - colour, palette, the pixel rule and spans.
 #include "plot.h"
 

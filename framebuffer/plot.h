@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // plot.h - the pixel rule, clamping and spans that every drawing operation
 // shares.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // png_save.cpp - the picture as an 8-bit palette PNG file.
 #include "platform.h"
 #include "plot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rect.cpp - rectangle outlines and filled boxes.
 #include "plot.h"
 #include "surface.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // shared_access.h - loads and stores of the block fields that another
 // process reads or writes while we run.
 //

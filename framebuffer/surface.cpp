@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // surface.cpp - opening and closing the picture: the block, the exit-time
 // release, and starting the viewer.
 #include "surface.h"

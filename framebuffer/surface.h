@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // surface.h - the process-wide state of the library, shared by its sources.
 #ifndef FRAMEBUFFER_SURFACE_H
 #define FRAMEBUFFER_SURFACE_H

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the manual pages: each renders with no warning (groff, and mandoc
 # when it is there), has the sections a reader looks for, and carries the
 # project's version; every function the header declares has a page whose

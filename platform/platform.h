@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform.h - the library's only door to the operating system.
 //
 // Small free functions in place of the services the surface lifecycle

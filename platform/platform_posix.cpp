@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform_posix.cpp - the platform layer on Linux and other POSIX systems.
 #include "platform.h"
 

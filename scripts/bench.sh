@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks and runs them pinned to one core; each prints its
 # ratio table and fails when a goal is missed. --peers first installs the
 # peer libraries so that bench/peer_bench compares with all of them.
@@ -13,10 +14,10 @@ else
 fi
 build=$root/build/release
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target draw_bench convert_bench peer_bench >/dev/null
+cmake --build "$build" -j "$(nproc)" --target draw_bench convert_bench peer_bench pixels_bench frame_bench >/dev/null
 core=$(($(nproc) - 1))
 status=0
-for b in draw_bench convert_bench peer_bench; do
+for b in draw_bench convert_bench peer_bench pixels_bench frame_bench; do
   echo "== $b"
   taskset -c "$core" "$build/bench/$b" "$@" || status=1
 done

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the test pattern and the viewer and runs them. Press Enter to go
 # from one picture to the next. With no display the viewer writes the
 # pictures as PNG files, and this says where.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything and runs every test: once as users get it (Release,
 # warnings as errors), once with the address and undefined-behaviour
 # sanitizers.

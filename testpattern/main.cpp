@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // main.cpp - the test-pattern program: no arguments, no output, status 0.
 #include "testpattern.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // phases.cpp - the test pattern's three drawing phases.
 #include "framebuffer.h"
 #include "testpattern.h"

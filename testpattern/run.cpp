@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // run.cpp - the test pattern's run sequence.
 #include "framebuffer.h"
 #include "testpattern.h"

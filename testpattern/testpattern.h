@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // testpattern.h - the test-pattern program's run sequence and phases.
 #ifndef TESTPATTERN_H
 #define TESTPATTERN_H

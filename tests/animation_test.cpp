@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole frames as the viewer shows them: a client animating two colours by
 // turns, each picture drawn in two halves with a slow part between, seen by
 // the real viewer. Drawn in frames, no picture the viewer writes is torn;

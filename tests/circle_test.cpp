@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Circles: the octant walk's exact steps, the eight mirrored points with
 // their double writes, points off the picture left out, and radii and
 // centres at the ends of the 32-bit range.

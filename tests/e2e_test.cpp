@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End to end: the real test pattern with the real viewer, headless and in
 // a window under Xvfb; a client killed outright; bad starts; a soak.
 #include "viewer_harness.h"

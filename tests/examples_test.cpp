@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The examples as a newcomer runs them: each with the real viewer, headless,
 // no input; what each promises is in its final picture.
 #include "png_reader.h"

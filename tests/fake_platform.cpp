@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fake_platform.cpp - the platform layer as a script, for tests.
 #include "fake_platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fake_platform.h - a scriptable stand-in for the platform layer, for the
 // failure paths that a real system will not produce on demand.
 #ifndef TESTS_FAKE_PLATFORM_H

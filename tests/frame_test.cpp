@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole frames and their pacing: which operations raise frame_flag inside a
 // frame, the sequence number that guards it, the draw-mode setter, and
 // fb_frame_wait's tick arithmetic on a clock of the test's own.

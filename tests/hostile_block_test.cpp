@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another process of the user writes whatever it likes into the block while
 // the real viewer shows it: hostile values, then random header bytes. The
 // viewer never dies by a signal, and its final picture is the block's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Surface lifecycle against the scripted platform: opening contents, the
 // viewer's command line, the bounded wait, each failure path and the state
 // transitions.

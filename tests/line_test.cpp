@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines: clamping, spans for axis-parallel lines, and the stepper's exact
 // pixels, end points included, for sloped ones.
 #include "surface_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fb_put_pixels: where a block of indices lands, how it combines, what it
 // leaves alone.
 #include "surface_fixture.h"

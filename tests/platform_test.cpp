@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX platform layer on its own: the path search over real folders,
 // a failed start, and the shared segment's properties.
 #include "platform.h"

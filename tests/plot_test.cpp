@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour, palette, the pixel rule in every draw mode, and drawing with no
 // surface open.
 #include "surface_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // png_reader.cpp - PNG input through libpng's simplified interface.
 #include "png_reader.h"
 

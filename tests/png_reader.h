@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // png_reader.h - reading PNG files back in tests: as RGB, or as stored.
 #ifndef TESTS_PNG_READER_H
 #define TESTS_PNG_READER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surface lifecycle with real processes: a real shared segment, the
 // real exit list and path search, and a test viewer started in its own
 // session that reports what it was handed and what it found at the end.

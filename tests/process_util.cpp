@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // process_util.cpp - helpers for tests that run real programs.
 #include "process_util.h"
 

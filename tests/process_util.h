@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // process_util.h - running real programs from tests: temporary folders,
 // child processes with their own environment, and waiting on files.
 #ifndef TESTS_PROCESS_UTIL_H

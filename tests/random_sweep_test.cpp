@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A seeded random sweep: thousands of operations, drawn on top of each
 // other, by the library and by the plain per-pixel rules, with coordinates
 // on, near and far off the picture. The pictures must agree after each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rectangle outlines and filled boxes: edges and rows off the picture are
 // left out, extents clamped; corners twice for outlines, once for boxes.
 #include "surface_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // reference_draw.cpp - the plain per-pixel drawing rules.
 #include "reference_draw.h"
 

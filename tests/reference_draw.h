@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // reference_draw.h - the drawing rules written the plain way: one call, two
 // loads and a switch for every pixel, on any block. The tests hold the
 // library to it; the benchmarks measure against it.

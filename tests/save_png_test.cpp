@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fb_save_png: the exact picture in the file the moment the call returns,
 // or an error code and no file at all.
 #include "png_reader.h"

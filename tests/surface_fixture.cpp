@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // surface_fixture.cpp - an open surface without a viewer, and write checks.
 #include "surface_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // surface_fixture.h - an open surface with no viewer, and checks of which
 // pixels a drawing operation writes and how often.
 #ifndef TESTS_SURFACE_FIXTURE_H

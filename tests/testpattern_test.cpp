@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test pattern's phases: what each leaves in the picture and palette,
 // and that no call of the script reaches off the picture.
 #include "surface_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // viewer_harness.cpp - shared pieces of the tests of the real viewer.
 #include "viewer_harness.h"
 

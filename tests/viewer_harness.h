@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // viewer_harness.h - what the tests of the real viewer share: a block made
 // by the test, the viewer's processes, an X server with or without a window
 // manager, and pictures of its windows.

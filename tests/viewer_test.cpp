@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's own logic: its command line, the names of the files it
 // writes, where the picture goes in the window, taking changes from the
 // block, and the colours it shows.

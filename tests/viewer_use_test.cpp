@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real viewer as a user meets it without a window: no display or one
 // that cannot be opened, snapshot folders that are missing, reused, shared
 // with another viewer or removed while it writes.

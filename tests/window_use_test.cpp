@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real viewer's window as a user meets it, under Xvfb: started in the
 // background or in front under a window manager, and saving pictures with S
 // for programs of any name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // background_start.cpp - an iconic first map on X11, SDL's calls elsewhere.
 //
 // SDL cannot do this on X11 by itself: it maps the window first and asks

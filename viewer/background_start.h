@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // background_start.h - showing a new window minimised, without the focus.
 #ifndef VIEWER_BACKGROUND_START_H
 #define VIEWER_BACKGROUND_START_H

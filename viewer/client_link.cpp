@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // client_link.cpp - attaching the client's segment and watching the client.
 #include "client_link.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // client_link.h - the viewer's hold on the client's block, and its watch on
 // the client process.
 #ifndef VIEWER_CLIENT_LINK_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // command_line.cpp - parsing the viewer's command line.
 #include "command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // command_line.h - what the client hands the viewer: TITLE 0xSEGMENT 0xPID.
 #ifndef VIEWER_COMMAND_LINE_H
 #define VIEWER_COMMAND_LINE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // display.cpp - choosing SDL's video driver and opening the display.
 #include "display.h"
 

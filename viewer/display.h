@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // display.h - opening the display the window goes on.
 #ifndef VIEWER_DISPLAY_H
 #define VIEWER_DISPLAY_H

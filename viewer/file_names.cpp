@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // file_names.cpp - names for saved pictures and snapshot files.
 #include "file_names.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // file_names.h - the names of the files and folders the viewer writes.
 #ifndef VIEWER_FILE_NAMES_H
 #define VIEWER_FILE_NAMES_H

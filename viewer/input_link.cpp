@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // input_link.cpp - the viewer's end of the input socket.
 #include "input_link.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // input_link.h - the viewer's end of the client's input socket: it says
 // hello, takes the client's requests, and sends events without ever
 // blocking on a client that does not read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // layout.h - where the picture goes in a window of a given size.
 #ifndef VIEWER_LAYOUT_H
 #define VIEWER_LAYOUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // main.cpp - the viewer: attaches to the client's block, acknowledges, and
 // shows the picture in a window, or writes it to PNG files.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // os.h - the viewer's only door to the operating system: the client's
 // segment and process, folders and files, the clock, standard error.
 // Every function retries on EINTR, sets close-on-exec on what it opens, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // os_posix.cpp - the viewer's operating-system calls on Linux and POSIX.
 #include "os.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // picture.cpp - taking changes from the block and converting them.
 #include "picture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // picture.h - the viewer's own copy of the client's picture, and the
 // hand-shake by which it takes changes from the block.
 #ifndef VIEWER_PICTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // png_file.cpp - PNG output through libpng.
 #include "png_file.h"
 

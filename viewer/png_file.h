@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // png_file.h - the picture as shown, written as a PNG file.
 #ifndef VIEWER_PNG_FILE_H
 #define VIEWER_PNG_FILE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // session.cpp - following the client from the first picture to the last.
 #include "session.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // session.h - one viewer run: the link to the client, the picture taken
 // from it, and whether the client is gone.
 #ifndef VIEWER_SESSION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snapshot_folder.cpp - making, claiming and clearing the snapshot folder.
 #include "snapshot_folder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snapshot_folder.h - the folder a headless viewer writes into: made with
 // its parents, claimed by a lock, and cleared of an earlier run's pictures.
 #ifndef VIEWER_SNAPSHOT_FOLDER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snapshots.cpp - the headless viewer.
 #include "snapshots.h"
 

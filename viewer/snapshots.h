@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snapshots.h - the viewer without a window: a PNG file per picture.
 #ifndef VIEWER_SNAPSHOTS_H
 #define VIEWER_SNAPSHOTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window.cpp - the picture in an SDL window, scaled by whole numbers.
 #include "window.h"
 

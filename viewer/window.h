@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window.h - the viewer's window.
 #ifndef VIEWER_WINDOW_H
 #define VIEWER_WINDOW_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // allegro_peer.cpp - the workloads on an Allegro 4 8-bit memory bitmap.
 // Its rules: end points included, figures cut at the clip rectangle.
 #define ALLEGRO_NO_MAGIC_MAIN

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cairo_peer.cpp - the workloads on a cairo A8 image (8 bits a pixel, the
 // colour as its alpha), without antialiasing, each figure its own path
 // and stroke as a user drawing figure by figure would. Its rules: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gd_peer.cpp - the workloads on a libgd palette image. Its rules: end
 // points included, figures cut at the image; a circle is an ellipse of
 // width and height 2r; no XOR mode.

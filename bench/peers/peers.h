@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // peers.h - the same drawing workloads written against the libraries a
 // user would pick instead of ours, each in its own file so that their
 // headers never meet. Every workload draws on an 8-bit 640 x 480 picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pixman_peer.cpp - the workloads pixman can draw on 8-bit bits: it fills
 // rectangles only, so lines are one-pixel fills and outlines four of them;
 // it has no sloped line, circle or bitwise XOR (its XOR operator is the

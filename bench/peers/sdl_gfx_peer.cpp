@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sdl_gfx_peer.cpp - the workloads with SDL2_gfx on an 8-bit SDL surface,
 // through SDL's software renderer. Its rules: end points included, figures
 // cut at the surface; colours are given as RGBA and SDL maps each call's

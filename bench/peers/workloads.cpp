@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // workloads.cpp - the random figures every library draws.
 #include "peers.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """plasma.py - the library from Python through ctypes alone: no compiled glue.
 
 A whole picture is computed in Python and put in with one fb_put_pixels

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* framebuffer.h - a 640 x 480, 256-colour picture for console programs.
  *
  * The picture lives in one block of shared memory that a separate viewer

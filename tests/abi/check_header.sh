@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compiles the installed header in each C and C++ dialect with gcc and clang,
 # warnings as errors: once as it is, and once with a field's size changed,
 # which its compile-time layout checks must refuse in every dialect.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The binary interface: the shared library exports exactly the functions
 # that the header declares, carries its major version in its SONAME, and
 # every global symbol of the static archive is named fb_... (or lies in the

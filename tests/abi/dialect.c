@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Compiled in every C and C++ dialect that users still build in. */
 #include <framebuffer.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // animator - a client for the animation tests: COUNT frames at 60 a second,
 // each the whole picture in one colour, red and blue by turns, drawn in two
 // halves with a slow part between them. With "frames" each is drawn between

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* keep_libraries - preloaded into the viewer in the sanitizer build: makes
  * dlclose keep every library loaded, so that LeakSanitizer, checking at
  * exit, can still name the library of a leak (the display stack unloads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_client - a client program for the process tests. Its one argument
 // says how it uses the library; it prints what it saw on standard output.
 //   close       open, close, exit

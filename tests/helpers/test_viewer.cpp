@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_viewer - built as "Tevlar.Exe" for the process tests. It checks what
 // the client hands it, acknowledges, waits for the client to go and appends
 // what it found to the file named by FB_TEST_REPORT:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix, then builds and runs programs
 # of one's own against it: C and C++ through pkg-config, C++ through CMake.
 # Usage: check_install.sh BUILD_DIR [EXTRA_FLAGS...]

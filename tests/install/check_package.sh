@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package, holds it to lintian (no errors), then unpacks
 # it into an empty root and builds and runs programs of one's own against
 # that root alone: C through pkg-config, C++ through CMake.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++ program of one's own, built against the installed library.
 #include <framebuffer.h>
 

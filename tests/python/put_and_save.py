@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A Python program drives the shared library through ctypes alone: a
 whole picture in with one fb_put_pixels call from a bytes buffer, then
 fb_save_png. Usage: put_and_save.py LIBFRAMEBUFFER_SO OUTPUT_PNG"""
