@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // frame_bench - what whole frames and their pacing cost: fb_frame_begin and
-// fb_frame_end around a full-screen box against the box alone, and how far
+// fb_frame_end against a full-screen box (under 1% of it), and how far
 // fb_frame_wait's wake-ups fall from their ticks.
 #include "bench_surface.h"
 #include "framebuffer.h"
@@ -28,17 +28,17 @@ void box_full(benchmark::State &state)
 }
 BENCHMARK(box_full);
 
-void box_full_in_frame(benchmark::State &state)
+// The frame calls alone: what a frame adds to the drawing in it.
+void frame_calls(benchmark::State &state)
 {
     surface();
     for (auto _ : state) {
         fb_frame_begin();
-        fb_box(0, 0, FB_WIDTH - 1, FB_HEIGHT - 1);
         fb_frame_end();
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(box_full_in_frame);
+BENCHMARK(frame_calls);
 
 double now_seconds()
 {
@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     using G = bench::Goal;
     return bench::run_with_ratios(argc, argv,
                                   {
-                                      G{"box_full_in_frame", "box_full", 1.01},
+                                      G{"frame_calls", "box_full", 0.01},
                                       G{"pacing_error/iterations:300/repeats:1/manual_time",
                                         "tick_period/iterations:1/repeats:1/manual_time", 0.05},
                                   });

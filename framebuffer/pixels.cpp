@@ -11,7 +11,7 @@ namespace
 // dst and src never overlap here: a source inside the block is copied out
 // first.
 template <int Mode>
-void combine_row(uint8_t *__restrict dst, const uint8_t *__restrict src, size_t n)
+inline void combine_row(uint8_t *__restrict dst, const uint8_t *__restrict src, size_t n)
 {
     if constexpr (Mode == FB_MODE_SET) {
         std::memcpy(dst, src, n);
@@ -19,6 +19,16 @@ void combine_row(uint8_t *__restrict dst, const uint8_t *__restrict src, size_t 
         for (size_t i = 0; i < n; ++i)
             combine<Mode>(dst + i, src[i]);
     }
+}
+
+// h rows of w bytes, in the draw mode; built for each vector width.
+FB_WIDE_CLONES void combine_rows(uint8_t *dst, const uint8_t *src, size_t w, size_t h,
+                                 size_t stride, uint8_t mode)
+{
+    with_mode(mode, [&](auto m) {
+        for (size_t r = 0; r < h; ++r)
+            combine_row<m()>(dst + r * FB_WIDTH, src + r * stride, w);
+    });
 }
 
 bool overlaps_block(const FrameBlock *block, const uint8_t *first, const uint8_t *end)
@@ -53,12 +63,7 @@ extern "C" void fb_put_pixels(uint32_t x, uint32_t y, uint32_t width, uint32_t h
             w *= h;
             h = 1;
         }
-        Pen pen = fb_pen(block);
-        with_mode(pen.mode, [&](auto mode) {
-            for (size_t r = 0; r < h; ++r)
-                combine_row<mode()>(fb_pixel(block, x, static_cast<uint32_t>(y + r)),
-                                    pixels + r * stride, w);
-        });
+        combine_rows(fb_pixel(block, x, y), pixels, w, h, stride, fb_pen(block).mode);
         std::free(copy);
     }
     fb_raise_frame_flag(block);

@@ -35,12 +35,6 @@ void fb_plot(FrameBlock *block, uint32_t x, uint32_t y)
     with_mode(pen.mode, [&](auto mode) { combine<mode()>(fb_pixel(block, x, y), pen.color); });
 }
 
-#if FB_HAVE_TARGET_CLONES
-#define FB_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
-#define FB_WIDE_CLONES
-#endif
-
 FB_WIDE_CLONES void fb::combine_span(uint8_t *p, size_t n, Pen pen)
 {
     with_mode(pen.mode, [&](auto mode) { combine_run<mode()>(p, n, pen.color); });
