@@ -278,8 +278,11 @@ TEST_F(Changes_, AWriterDrawingFramesNeverShowsAMixedPicture)
         }
     });
     int taken = 0, mixed = 0;
-    for (int i = 0; i < 100000 && taken < 100; ++i) { // 1 µs a call: never held open
-        if (!take_changes(block.get(), picture.get(), uint64_t(i) * 1000).pixels)
+    // However busy the machine: up to 10 s for 100 pictures, the clock of
+    // the calls 1 µs a call, so that no frame counts as held open.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (uint64_t i = 0; taken < 100 && std::chrono::steady_clock::now() < deadline; ++i) {
+        if (!take_changes(block.get(), picture.get(), i * 1000).pixels)
             continue;
         ++taken;
         uint8_t first = picture->pixels[0][0];

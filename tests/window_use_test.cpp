@@ -156,3 +156,26 @@ TEST(WindowUse, SSavesThePictureWhateverTheProgramIsCalled)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(WindowUse, AClientSeesTheWindowClosedAtOnce)
+{
+    // The viewer holds the input socket while it runs: its end is the
+    // client's FB_EV_VIEWER_GONE, with or without input.
+    X_SERVER_OR_SKIP(x, false);
+    TempDir work;
+    Launch l = client(x, TEST_CLIENT_PATH, "input", work.path());
+    l.argv.push_back("gone");
+    Child c(l);
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    EXPECT_EQ(c.read_line(), "enable=95") << "this viewer says at once that it passes on no input";
+    pid_t viewer = wait_for_window(x, c);
+    ASSERT_NE(viewer, 0);
+    x.press(x.window_of(viewer), "q");
+    EXPECT_EQ(c.read_line(), "got=1 type=11 then=0 fd=-1");
+    EXPECT_EQ(c.wait(), 0);
+}
+
+} // namespace

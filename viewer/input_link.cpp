@@ -3,11 +3,7 @@
 #include "input_link.h"
 
 #include "input_wire.h"
-
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "os.h"
 
 #include <cstdlib>
 
@@ -18,13 +14,7 @@ namespace
 // did not go out.
 bool send_now(InputLink *link, const FbEvent &message)
 {
-    if (link->fd < 0)
-        return false;
-    ssize_t n;
-    do
-        n = send(link->fd, &message, sizeof message, MSG_DONTWAIT | MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    return n == static_cast<ssize_t>(sizeof message);
+    return link->fd >= 0 && os_send_message(link->fd, &message, sizeof message) == 0;
 }
 
 FbEvent message(uint8_t type)
@@ -44,15 +34,10 @@ bool input_open(InputLink *link, const char *fd_text)
         return false;
     char *end = nullptr;
     long fd = std::strtol(fd_text, &end, 10);
-    int type = 0;
-    socklen_t len = sizeof type;
     // Only a message socket is taken: a stray number names nothing of ours.
-    if (*end || fd < 3 || fd > 65535 ||
-        getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &len) != 0 ||
-        type != SOCK_SEQPACKET)
+    if (*end || fd < 3 || fd > 65535 || !os_take_message_socket(static_cast<int>(fd)))
         return false;
     link->fd = static_cast<int>(fd);
-    fcntl(link->fd, F_SETFD, FD_CLOEXEC);
     return true;
 }
 
@@ -68,13 +53,13 @@ bool input_take_requests(InputLink *link)
 {
     while (link->fd >= 0) {
         FbEvent request;
-        ssize_t n = recv(link->fd, &request, sizeof request, MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno == ECONNRESET)) {
+        long n = os_receive_message(link->fd, &request, sizeof request);
+        if (n == 0) {
             input_close(link);
             return false;
         }
         if (n < 0)
-            return true; // EAGAIN: nothing more waits
+            return true; // nothing more waits
         if (n != sizeof request)
             continue;
         if (request.type == FB_WIRE_ENABLE) {
@@ -126,7 +111,7 @@ void input_send_state(InputLink *link, const uint32_t *keys, size_t key_count, i
 void input_close(InputLink *link)
 {
     if (link->fd >= 0)
-        close(link->fd);
+        os_close(link->fd);
     link->fd = -1;
     link->enabled = false;
 }

@@ -8,6 +8,7 @@
 #include "client_link.h"
 #include "command_line.h"
 #include "display.h"
+#include "input_link.h"
 #include "session.h"
 #include "snapshots.h"
 #include "window.h"
@@ -39,6 +40,12 @@ int run_viewer(int argc, char **argv)
     }
     // The client waits for this: before anything that may fail or take long.
     start_session(&session);
+    // The input socket stays open as long as the viewer runs, so that the
+    // client sees the viewer's end at once. This viewer passes on no input
+    // yet, and says so first.
+    InputLink input;
+    if (input_open(&input, std::getenv("FB_VIEWER_INPUT_FD")))
+        input_hello(&input, 0);
 
     const char *folder = std::getenv("FB_VIEWER_SNAPSHOTS");
     if (folder && *folder)

@@ -25,6 +25,18 @@ int os_watch_process(uint32_t pid);
 bool os_process_ended(int watch, uint32_t pid);
 void os_close(int fd);
 
+// ---- the client's input socket --------------------------------------------
+
+// Whether fd is a message socket (SOCK_SEQPACKET); it is then made
+// close-on-exec.
+bool os_take_message_socket(int fd);
+// One message, never blocking and never raising SIGPIPE: 0, or the errno
+// value (EAGAIN when the other end's buffer is full).
+int os_send_message(int fd, const void *data, size_t size);
+// One message if one waits, never blocking: its size, 0 once the other end
+// has closed, -1 when none waits.
+long os_receive_message(int fd, void *data, size_t size);
+
 // ---- folders and files ---------------------------------------------------
 
 // Makes the folder and any missing parents; an existing folder is fine.

@@ -132,7 +132,8 @@ Changes take_changes(FrameBlock *block, Picture *picture, uint64_t now_ns)
     if (!whole) {
         if (w.stuck_since_ns == 0 || now_ns < w.stuck_since_ns)
             w.stuck_since_ns = now_ns ? now_ns : 1;
-        if (now_ns - w.stuck_since_ns < kFrameHeldOpenNs)
+        uint64_t stuck_for = now_ns > w.stuck_since_ns ? now_ns - w.stuck_since_ns : 0;
+        if (stuck_for < kFrameHeldOpenNs)
             return c; // the next call tries again
         copy_parts(block, picture, true, w.palette_pending);
     }

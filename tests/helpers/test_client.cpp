@@ -101,6 +101,7 @@ int fork_and_draw(const char *how)
 int read_input(const char *how)
 {
     std::printf("enable=%u\n", fb_input_enable(0));
+    std::fflush(stdout);
     FbEvent e;
     if (std::strcmp(how, "flood") == 0) {
         sleep(1); // the viewer floods us meanwhile
@@ -115,8 +116,10 @@ int read_input(const char *how)
                     events > 1, fb_key_down('a'), fb_key_down('b'), fb_key_down('x'), x, y);
     } else if (std::strcmp(how, "gone") == 0) {
         int got = fb_wait_event(&e, 10000);
-        std::printf("got=%d type=%d then=%d fd=%d\n", got, e.type, fb_poll_event(&e),
-                    fb_event_fd());
+        int type = e.type;
+        int then = fb_poll_event(&e);
+        std::printf("got=%d type=%d then=%d fd=%d\n", got, type, then, fb_event_fd());
+        std::fflush(stdout);
     } else if (std::strcmp(how, "hold") == 0) {
         std::fflush(stdout);
         std::getchar();
