@@ -24,6 +24,10 @@ bool open_gd()
 }
 
 struct Draw {
+    void line(int x1, int y1, int x2, int y2, int c)
+    {
+        gdImageLine(image, x1, y1, x2, y2, c);
+    }
     void hline(int x1, int x2, int y, int c)
     {
         gdImageLine(image, x1, y, x2, y, c);
@@ -48,36 +52,6 @@ struct Draw {
 
 } // namespace
 
-const Library gd = {
-    "gd",
-    open_gd,
-    [](uint8_t c) { Draw{}.box(0, 0, 639, 479, c); },
-    nullptr,
-    [](uint8_t c) {
-        Draw d;
-        for (int y = 0; y < 480; ++y)
-            d.hline(0, 639, y, c);
-    },
-    [](uint8_t c) {
-        Draw d;
-        for (int x = 0; x < 640; ++x)
-            d.vline(x, 0, 479, c);
-    },
-    nullptr,
-    [](uint8_t c) {
-        for (const Segment &s : sloped_lines())
-            gdImageLine(image, s.x1, s.y1, s.x2, s.y2, c);
-    },
-    [](uint8_t c) {
-        Draw d;
-        for (const Segment &s : rectangles())
-            d.rect(s.x1, s.y1, s.x2, s.y2, c);
-    },
-    [](int r, uint8_t c) { Draw{}.circle(320, 240, r, c); },
-    [] {
-        Draw d;
-        draw_pattern(d);
-    },
-};
+constexpr Library gd = library_through<Draw>("gd", open_gd);
 
 } // namespace peer

@@ -57,6 +57,45 @@ template <typename D> void draw_pattern(D &d)
     d.box(600, 0, 639, 479, 127);
 }
 
+// The workloads of a library drawn wholly through a type D of the kind
+// draw_pattern takes, with line(x1, y1, x2, y2, c) besides; it has no XOR
+// box and no one-path columns.
+template <typename D> constexpr Library library_through(const char *name, bool (*open)())
+{
+    return Library{
+        name,
+        open,
+        [](uint8_t c) { D{}.box(0, 0, 639, 479, c); },
+        nullptr,
+        [](uint8_t c) {
+            D d;
+            for (int y = 0; y < 480; ++y)
+                d.hline(0, 639, y, c);
+        },
+        [](uint8_t c) {
+            D d;
+            for (int x = 0; x < 640; ++x)
+                d.vline(x, 0, 479, c);
+        },
+        nullptr,
+        [](uint8_t c) {
+            D d;
+            for (const Segment &s : sloped_lines())
+                d.line(s.x1, s.y1, s.x2, s.y2, c);
+        },
+        [](uint8_t c) {
+            D d;
+            for (const Segment &s : rectangles())
+                d.rect(s.x1, s.y1, s.x2, s.y2, c);
+        },
+        [](int r, uint8_t c) { D{}.circle(320, 240, r, c); },
+        [] {
+            D d;
+            draw_pattern(d);
+        },
+    };
+}
+
 } // namespace peer
 
 #endif

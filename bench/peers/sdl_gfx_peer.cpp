@@ -36,6 +36,10 @@ bool open_sdl_gfx()
 }
 
 struct Draw {
+    void line(int x1, int y1, int x2, int y2, int c)
+    {
+        lineColor(renderer, Sint16(x1), Sint16(y1), Sint16(x2), Sint16(y2), rgba(uint8_t(c)));
+    }
     void hline(int x1, int x2, int y, int c)
     {
         hlineColor(renderer, Sint16(x1), Sint16(x2), Sint16(y), rgba(uint8_t(c)));
@@ -60,36 +64,6 @@ struct Draw {
 
 } // namespace
 
-const Library sdl_gfx = {
-    "sdl_gfx",
-    open_sdl_gfx,
-    [](uint8_t c) { Draw{}.box(0, 0, 639, 479, c); },
-    nullptr,
-    [](uint8_t c) {
-        Draw d;
-        for (int y = 0; y < 480; ++y)
-            d.hline(0, 639, y, c);
-    },
-    [](uint8_t c) {
-        Draw d;
-        for (int x = 0; x < 640; ++x)
-            d.vline(x, 0, 479, c);
-    },
-    nullptr,
-    [](uint8_t c) {
-        for (const Segment &s : sloped_lines())
-            lineColor(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2), Sint16(s.y2), rgba(c));
-    },
-    [](uint8_t c) {
-        Draw d;
-        for (const Segment &s : rectangles())
-            d.rect(s.x1, s.y1, s.x2, s.y2, c);
-    },
-    [](int r, uint8_t c) { Draw{}.circle(320, 240, r, c); },
-    [] {
-        Draw d;
-        draw_pattern(d);
-    },
-};
+constexpr Library sdl_gfx = library_through<Draw>("sdl_gfx", open_sdl_gfx);
 
 } // namespace peer
