@@ -15,11 +15,6 @@ namespace
 
 constexpr uint64_t kNsPerSecond = 1'000'000'000;
 
-void store_sequence(FrameBlock *block, uint32_t value)
-{
-    std::atomic_ref<uint32_t>(block->frame_sequence).store(value, std::memory_order_relaxed);
-}
-
 } // namespace
 
 extern "C" void fb_frame_begin(void)
@@ -28,7 +23,7 @@ extern "C" void fb_frame_begin(void)
     if (!block || fb_state.frame_open)
         return;
     fb_state.frame_open = 1;
-    store_sequence(block, shared_load(block->frame_sequence) | 1);
+    shared_store(block->frame_sequence, shared_load(block->frame_sequence) | 1);
     // The odd number is seen before any pixel of the new frame.
     std::atomic_thread_fence(std::memory_order_release);
 }
