@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the benchmarks and runs them pinned to one core; each prints its
-# ratio table and fails when a goal is missed. --peers first installs the
+# ratio table and fails when a goal is missed. Then the viewer's cost in a
+# window (bench/viewer_cost.sh). --peers first installs the
 # peer libraries so that bench/peer_bench compares with all of them.
 # Further arguments go to every benchmark (e.g. --benchmark_filter=box).
 set -euo pipefail
@@ -14,11 +15,15 @@ else
 fi
 build=$root/build/release
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target draw_bench convert_bench peer_bench pixels_bench frame_bench >/dev/null
+cmake --build "$build" -j "$(nproc)" --target draw_bench convert_bench peer_bench pixels_bench frame_bench \
+  plain_window viewer animator >/dev/null
 core=$(($(nproc) - 1))
 status=0
 for b in draw_bench convert_bench peer_bench pixels_bench frame_bench; do
   echo "== $b"
   taskset -c "$core" "$build/bench/$b" "$@" || status=1
 done
+# The viewer in a window under Xvfb: whole processes, so not pinned.
+echo "== viewer_cost"
+bash "$root/bench/viewer_cost.sh" "$build" || status=1
 exit $status

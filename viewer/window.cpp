@@ -73,8 +73,12 @@ void present(Window *w)
     SDL_GetRendererOutputSize(w->renderer, &out_w, &out_h);
     Placement p = place_picture(out_w, out_h);
     SDL_Rect dst = {p.x, p.y, p.w, p.h};
-    SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w->renderer);
+    // Black around the picture; a picture that covers the window needs none,
+    // and clearing would cost a whole extra fill of the window every frame.
+    if (p.w != out_w || p.h != out_h) {
+        SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(w->renderer);
+    }
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
     SDL_RenderPresent(w->renderer);
 }
