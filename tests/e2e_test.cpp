@@ -248,12 +248,13 @@ TEST_F(EndToEnd, WindowShowsTheTestPattern)
         return viewer != 0;
     }));
     const std::string title = std::string(TESTPATTERN_PATH) + ":0";
+    // The title, or the title and the pixel under the pointer.
     auto titled = [&](const std::string &want) {
         std::string id = x.window_of(viewer);
-        return !id.empty() && x.run({"/usr/bin/xwininfo", "-id", id}).find("\"" + want + "\"") !=
-                                  std::string::npos
-                   ? id
-                   : "";
+        std::string info = id.empty() ? "" : x.run({"/usr/bin/xwininfo", "-id", id});
+        bool named = info.find("\"" + want + "\"") != std::string::npos ||
+                     info.find("\"" + want + " - x=") != std::string::npos;
+        return named ? id : "";
     };
     auto screenshot = [&](const std::string &name) {
         return x.screenshot(titled(name), work.path());

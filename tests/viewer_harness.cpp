@@ -236,4 +236,26 @@ std::string XServer::property(const std::string &window, const char *name) const
     return out.find("not found") != std::string::npos ? "" : out;
 }
 
+Launch window_client(const XServer &x, const std::string &viewer_dir, std::vector<std::string> argv,
+                     const std::filesystem::path &cwd)
+{
+    Launch l;
+    l.argv = std::move(argv);
+    l.cwd = cwd;
+    l.env = {{"PATH", viewer_dir + ":/usr/bin:/bin"}, {"DISPLAY", x.display()}};
+    l.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FB_VIEWER_SNAPSHOTS"};
+    return l;
+}
+
+pid_t wait_for_window(const XServer &x, const Child &c)
+{
+    pid_t viewer = 0;
+    eventually([&] {
+        std::vector<pid_t> v = viewers_of(c.pid());
+        viewer = v.empty() ? 0 : v[0];
+        return viewer && !x.window_of(viewer).empty();
+    });
+    return viewer;
+}
+
 } // namespace testutil

@@ -83,6 +83,14 @@ class XServer
     std::string display_;
 };
 
+// A client of ours run with argv in cwd, its viewer (found in viewer_dir
+// first) on x's display, in the environment a user's desktop gives.
+Launch window_client(const XServer &x, const std::string &viewer_dir, std::vector<std::string> argv,
+                     const std::filesystem::path &cwd);
+
+// The viewer of client c once it has a window; 0 if none comes.
+pid_t wait_for_window(const XServer &x, const Child &c);
+
 } // namespace testutil
 
 // In a test: an XServer `x`; the test is skipped when a tool is missing and

@@ -124,6 +124,39 @@ TEST(ViewerLayout, WholeNumberScalesCentred)
     }
 }
 
+TEST(ViewerLayout, PointerToPicturePixelInEveryScaleAndDensity)
+{
+    struct Case {
+        WindowPoint at;
+        PicturePoint want;
+    } cases[] = {
+        {{0, 0, 640, 480, 640, 480}, {0, 0}},
+        {{639, 479, 640, 480, 640, 480}, {639, 479}},
+        {{640, 0, 640, 480, 640, 480}, {-1, -1}},
+        {{-1, 5, 640, 480, 640, 480}, {-1, -1}},
+        {{1279, 959, 1280, 960, 1280, 960}, {639, 479}},
+        {{35, 801, 1280, 960, 1280, 960}, {17, 400}},
+        // Black bars: 1000 x 500 shows the picture at 180, 10.
+        {{179, 100, 1000, 500, 1000, 500}, {-1, -1}},
+        {{180, 10, 1000, 500, 1000, 500}, {0, 0}},
+        {{819, 489, 1000, 500, 1000, 500}, {639, 479}},
+        {{500, 5, 1000, 500, 1000, 500}, {-1, -1}},
+        // HiDPI: a 640 x 480 window of 1280 x 960 pixels shows it at twice.
+        {{639, 479, 640, 480, 1280, 960}, {639, 479}},
+        {{100, 50, 640, 480, 1280, 960}, {100, 50}},
+        // Smaller than the picture: shrunk.
+        {{319, 239, 320, 240, 320, 240}, {638, 478}},
+        {{0, 0, 0, 0, 0, 0}, {-1, -1}},
+    };
+    for (const Case &c : cases) {
+        PicturePoint p = picture_point(c.at);
+        EXPECT_EQ(p.x, c.want.x) << c.at.x << "," << c.at.y << " in " << c.at.win_w << "x"
+                                 << c.at.win_h << " of " << c.at.out_w << "x" << c.at.out_h;
+        EXPECT_EQ(p.y, c.want.y) << c.at.x << "," << c.at.y << " in " << c.at.win_w << "x"
+                                 << c.at.win_h << " of " << c.at.out_w << "x" << c.at.out_h;
+    }
+}
+
 TEST(ViewerLayout, FirstScaleFitsFourFifthsOfTheDisplay)
 {
     struct Case {

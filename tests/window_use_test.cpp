@@ -29,24 +29,7 @@ unsigned long window_number(const std::string &text)
 Launch client(const XServer &x, const std::string &program, const std::string &how,
               const fs::path &cwd)
 {
-    Launch l;
-    l.argv = {program, how};
-    l.cwd = cwd;
-    l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"}, {"DISPLAY", x.display()}};
-    l.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FB_VIEWER_SNAPSHOTS"};
-    return l;
-}
-
-// The viewer of a client that has opened, once it has a window; 0 if none.
-pid_t wait_for_window(const XServer &x, const Child &c)
-{
-    pid_t viewer = 0;
-    eventually([&] {
-        std::vector<pid_t> v = viewers_of(c.pid());
-        viewer = v.empty() ? 0 : v[0];
-        return viewer && !x.window_of(viewer).empty();
-    });
-    return viewer;
+    return window_client(x, VIEWER_DIR, {program, how}, cwd);
 }
 
 TEST(WindowUse, BackgroundStartIsMinimisedAndLeavesTheFocusForegroundTakesIt)
@@ -170,7 +153,7 @@ TEST(WindowUse, AClientSeesTheWindowClosedAtOnce)
     l.argv.push_back("gone");
     Child c(l);
     ASSERT_EQ(c.read_line(), "open=0 children=0");
-    EXPECT_EQ(c.read_line(), "enable=95") << "this viewer says at once that it passes on no input";
+    EXPECT_EQ(c.read_line(), "enable=0") << "a window passes on input";
     pid_t viewer = wait_for_window(x, c);
     ASSERT_NE(viewer, 0);
     x.press(x.window_of(viewer), "q");

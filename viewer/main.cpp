@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "display.h"
 #include "input_link.h"
+#include "input_wire.h"
 #include "session.h"
 #include "snapshots.h"
 #include "window.h"
@@ -41,22 +42,25 @@ int run_viewer(int argc, char **argv)
     // The client waits for this: before anything that may fail or take long.
     start_session(&session);
     // The input socket stays open as long as the viewer runs, so that the
-    // client sees the viewer's end at once. This viewer passes on no input
-    // yet, and says so first.
+    // client sees the viewer's end at once. The first message says whether
+    // keys and the mouse will come: only from a window.
     InputLink input;
-    if (input_open(&input, std::getenv("FB_VIEWER_INPUT_FD")))
-        input_hello(&input, 0);
+    input_open(&input, std::getenv("FB_VIEWER_INPUT_FD"));
 
     const char *folder = std::getenv("FB_VIEWER_SNAPSHOTS");
-    if (folder && *folder)
+    if (folder && *folder) {
+        input_hello(&input, 0);
         return run_snapshots(&session, folder);
+    }
     if (!open_display(&error)) {
+        input_hello(&input, 0);
         std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
         return 1;
     }
+    input_hello(&input, FB_WIRE_FEATURE_INPUT);
     const char *start = std::getenv("FB_VIEWER_START");
     bool background = start && std::strcmp(start, "background") == 0;
-    return run_window(&session, background, ".");
+    return run_window(&session, &input, background, ".");
 }
 
 } // namespace

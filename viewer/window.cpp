@@ -7,12 +7,16 @@
 #include "layout.h"
 #include "os.h"
 #include "png_file.h"
+#include "window_input.h"
+#include "window_keys.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -101,11 +105,24 @@ std::string free_path(const std::string &folder, const std::string &title)
     return path;
 }
 
+// The title's part for the pixel under the pointer.
+std::string inspected(const Picture &picture, PicturePoint at)
+{
+    if (at.x < 0 || at.y < 0)
+        return "";
+    uint8_t index = picture.pixels[at.y][at.x];
+    const PaletteEntry &c = picture.palette[index];
+    char text[64];
+    std::snprintf(text, sizeof text, "x=%d y=%d index=%d #%02X%02X%02X", at.x, at.y, index, c.red,
+                  c.green, c.blue);
+    return text;
+}
+
 class Viewer
 {
   public:
-    Viewer(ViewerSession *s, Window *w, std::string save_folder)
-        : s_(s), w_(w), save_folder_(std::move(save_folder))
+    Viewer(ViewerSession *s, Window *w, InputLink *input, std::string save_folder)
+        : s_(s), w_(w), input_(input), save_folder_(std::move(save_folder))
     {
     }
 
@@ -140,6 +157,9 @@ class Viewer
             Sint32 left = static_cast<Sint32>(next_tick - SDL_GetTicks());
             got = SDL_WaitEventTimeout(&ev, left > 0 ? left : 0) == 1;
         }
+        // A request sent before these events (to start taking them) is
+        // taken first.
+        take_requests();
         while (got) {
             handle(ev);
             got = SDL_PollEvent(&ev) == 1;
@@ -150,39 +170,146 @@ class Viewer
     {
         switch (poll_client(s_)) {
         case Tick::nothing:
-            return;
+            break;
         case Tick::closed:
-            update_title();
+            input_close(input_);
             [[fallthrough]];
         case Tick::changed:
             upload(w_, *s_);
             dirty_ = true;
         }
-        if (s_->picture->watch.held_open != title_says_held_) {
-            title_says_held_ = s_->picture->watch.held_open;
-            update_title();
-        }
+        update_title(); // the pixel under the pointer may have changed too
+    }
+
+    // The client's requests; the state is sent at once when it starts
+    // taking events, so that what it holds starts true.
+    void take_requests()
+    {
+        bool was_enabled = input_->enabled;
+        input_take_requests(input_);
+        if (input_->state_asked || (input_->enabled && !was_enabled))
+            input_send_state(input_, held_.keys.data(), held_.keys.size(), held_.x, held_.y,
+                             held_.buttons);
+        input_flush(input_);
+    }
+
+    bool client_takes_all_keys() const
+    {
+        return input_->enabled && (input_->flags & FB_INPUT_ALL_KEYS);
     }
 
     void handle(const SDL_Event &ev)
     {
         if (ev.type == SDL_QUIT) {
             running_ = false;
-        } else if (ev.type == SDL_WINDOWEVENT) {
-            dirty_ = true; // exposed, resized, restored: paint again
-        } else if (ev.type == SDL_KEYDOWN) {
-            switch (ev.key.keysym.sym) {
-            case SDLK_ESCAPE:
-            case SDLK_q:
-                running_ = false;
-                break;
-            case SDLK_s:
-                save();
-                break;
-            default:
-                break;
-            }
+            return;
         }
+        if (ev.type == SDL_WINDOWEVENT)
+            dirty_ = true; // exposed, resized, restored: paint again
+        if (keep_for_window(ev))
+            return;
+        FbEvent out[kMostEventsPerSdlEvent];
+        size_t n = client_events(ev, pointer_at(ev), &held_, out);
+        for (size_t i = 0; i < n; ++i)
+            input_send(input_, out[i]);
+        if (n && (ev.type == SDL_MOUSEMOTION || ev.type == SDL_WINDOWEVENT))
+            update_title();
+    }
+
+    // Whether ev is the window's own: one of its keys, that key's release,
+    // or the text it typed.
+    bool keep_for_window(const SDL_Event &ev)
+    {
+        if (ev.type == SDL_KEYDOWN) {
+            const WindowKey *k =
+                window_key(ev.key.keysym.sym, ev.key.keysym.mod, client_takes_all_keys());
+            swallow_text_ = k != nullptr;
+            if (!k)
+                return false;
+            kept_keys_.push_back(ev.key.keysym.sym);
+            if (!ev.key.repeat)
+                act(*k);
+            return true;
+        }
+        if (ev.type == SDL_KEYUP) {
+            auto it = std::find(kept_keys_.begin(), kept_keys_.end(), ev.key.keysym.sym);
+            if (it == kept_keys_.end())
+                return false;
+            kept_keys_.erase(std::remove(it, kept_keys_.end(), ev.key.keysym.sym),
+                             kept_keys_.end());
+            return true;
+        }
+        if (ev.type == SDL_TEXTINPUT && swallow_text_) {
+            swallow_text_ = false;
+            return true;
+        }
+        return false;
+    }
+
+    PicturePoint pointer_at(const SDL_Event &ev) const
+    {
+        WindowPoint p{};
+        if (ev.type == SDL_MOUSEMOTION) {
+            p.x = ev.motion.x;
+            p.y = ev.motion.y;
+        } else if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) {
+            p.x = ev.button.x;
+            p.y = ev.button.y;
+        } else {
+            return {held_.x, held_.y};
+        }
+        SDL_GetWindowSize(w_->window, &p.win_w, &p.win_h);
+        SDL_GetRendererOutputSize(w_->renderer, &p.out_w, &p.out_h);
+        return picture_point(p);
+    }
+
+    void act(const WindowKey &k)
+    {
+        switch (k.action) {
+        case WindowAction::quit:
+            running_ = false;
+            break;
+        case WindowAction::save:
+            save();
+            break;
+        case WindowAction::scale:
+            set_scale(k.scale);
+            break;
+        case WindowAction::full_screen:
+            toggle_full_screen();
+            break;
+        }
+    }
+
+    // The window at scale times the picture in pixels, whatever the
+    // display's pixels per window unit; as large as fits when it does not.
+    void set_scale(int scale)
+    {
+        if (SDL_GetWindowFlags(w_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP)
+            SDL_SetWindowFullscreen(w_->window, 0);
+        int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+        SDL_GetWindowSize(w_->window, &win_w, &win_h);
+        SDL_GetRendererOutputSize(w_->renderer, &out_w, &out_h);
+        if (win_w <= 0 || out_w <= 0)
+            return;
+        SDL_Rect room;
+        int display = SDL_GetWindowDisplayIndex(w_->window);
+        bool capped = display >= 0 && SDL_GetDisplayUsableBounds(display, &room) == 0;
+        for (; scale > 1; --scale) {
+            int w = FB_WIDTH * scale * win_w / out_w, h = FB_HEIGHT * scale * win_w / out_w;
+            if (!capped || (w <= room.w && h <= room.h))
+                break;
+        }
+        SDL_SetWindowSize(w_->window, FB_WIDTH * scale * win_w / out_w,
+                          FB_HEIGHT * scale * win_w / out_w);
+        dirty_ = true;
+    }
+
+    void toggle_full_screen()
+    {
+        bool full = SDL_GetWindowFlags(w_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(w_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        dirty_ = true;
     }
 
     // Whatever happens, the viewer goes on: a failure is shown in the
@@ -214,28 +341,38 @@ class Viewer
         std::string title = s_->title + (s_->client_gone ? " (closed)" : "");
         if (s_->picture->watch.held_open)
             title += " (frame held open)";
+        std::string pixel = inspected(*s_->picture, {held_.x, held_.y});
+        if (!pixel.empty())
+            title += " - " + pixel;
         if (!note_.empty())
             title += " - " + note_;
-        SDL_SetWindowTitle(w_->window, title.c_str());
+        if (title != title_) { // each change is a round trip to the display
+            title_ = title;
+            SDL_SetWindowTitle(w_->window, title.c_str());
+        }
     }
 
     ViewerSession *s_;
     Window *w_;
+    InputLink *input_;
     std::string save_folder_;
     std::string note_;
+    std::string title_;
+    HeldInput held_;
+    std::vector<SDL_Keycode> kept_keys_; // pressed as the window's keys
+    bool swallow_text_ = false;          // the text the last key typed is the window's
     bool running_ = true;
-    bool title_says_held_ = false;
     bool dirty_ = false;
 };
 
 } // namespace
 
-int run_window(ViewerSession *s, bool background, const std::string &save_folder)
+int run_window(ViewerSession *s, InputLink *input, bool background, const std::string &save_folder)
 {
     Window w;
     if (!create(&w, s->title, background)) {
         std::fprintf(stderr, "Tevlar.Exe: cannot open a window: %s\n", SDL_GetError());
         return 1;
     }
-    return Viewer(s, &w, save_folder).run();
+    return Viewer(s, &w, input, save_folder).run();
 }

@@ -115,8 +115,11 @@ int read_input(const char *how)
         std::printf("dropped_events=%d some_events=%d a=%d b=%d x=%d mouse=%d,%d\n", dropped,
                     events > 1, fb_key_down('a'), fb_key_down('b'), fb_key_down('x'), x, y);
     } else if (std::strcmp(how, "gone") == 0) {
-        int got = fb_wait_event(&e, 10000);
-        int type = e.type;
+        int got, type;
+        do { // what the window passed on before it went
+            got = fb_wait_event(&e, 10000);
+            type = e.type;
+        } while (got && type != FB_EV_VIEWER_GONE);
         int then = fb_poll_event(&e);
         std::printf("got=%d type=%d then=%d fd=%d\n", got, type, then, fb_event_fd());
         std::fflush(stdout);
