@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the benchmarks and runs them pinned to one core; each prints its
 # ratio table and fails when a goal is missed. Then the viewer's cost in a
-# window (bench/viewer_cost.sh). --peers first installs the
+# window (bench/viewer_cost.sh) and the latency of its keys
+# (bench/input_latency.sh). --peers first installs the
 # peer libraries so that bench/peer_bench compares with all of them.
 # Further arguments go to every benchmark (e.g. --benchmark_filter=box).
 set -euo pipefail
@@ -16,7 +17,7 @@ fi
 build=$root/build/release
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target draw_bench convert_bench peer_bench pixels_bench frame_bench \
-  plain_window viewer animator >/dev/null
+  plain_window viewer animator input_latency >/dev/null
 core=$(($(nproc) - 1))
 status=0
 for b in draw_bench convert_bench peer_bench pixels_bench frame_bench; do
@@ -26,4 +27,6 @@ done
 # The viewer in a window under Xvfb: whole processes, so not pinned.
 echo "== viewer_cost"
 bash "$root/bench/viewer_cost.sh" "$build" || status=1
+echo "== input_latency"
+bash "$root/bench/input_latency.sh" "$build" || status=1
 exit $status

@@ -281,4 +281,28 @@ TEST(WindowInput, FocusGoesAndComesBack)
     kill(other.pid(), SIGTERM);
 }
 
+TEST(WindowInput, TheGameMovesItsSpriteWithTheArrowsAndEndsOnEscape)
+{
+    X_SERVER_OR_SKIP(x, false);
+    TempDir work;
+    Child game(window_client(x, VIEWER_DIR, {GAME_PATH}, work.path()));
+    pid_t viewer = wait_for_window(x, game);
+    ASSERT_NE(viewer, 0);
+    const Rgb green{0, 160, 0};
+    // The sprite's middle at the start, in the window at twice the size.
+    auto start_is = [&](bool sprite) {
+        RgbImage shot = x.screenshot(x.window_of(viewer), work.path());
+        return shot.width == 1280 && (shot.at(2 * 332, 2 * 252) == green) == sprite;
+    };
+    ASSERT_TRUE(eventually([&] { return start_is(true); }));
+    std::string w = x.window_of(viewer);
+    x.run({"/usr/bin/xdotool", "windowfocus", "--sync", w, "keydown", "Right", "sleep", "0.3",
+           "keyup", "Right"});
+    EXPECT_TRUE(eventually([&] { return start_is(false); })) << "the sprite moved away";
+    x.press(w, "Escape"); // the game's, under FB_INPUT_ALL_KEYS
+    EXPECT_EQ(game.wait(), 0);
+    EXPECT_EQ(kill(viewer, 0), 0) << "the window stays: Escape was not the viewer's";
+    kill(viewer, SIGKILL);
+}
+
 } // namespace

@@ -134,7 +134,7 @@ class Viewer
         Uint32 next_tick = SDL_GetTicks() + kTickMs;
         while (running_) {
             wait_and_handle_events(next_tick);
-            if (!s_->client_gone && SDL_TICKS_PASSED(SDL_GetTicks(), next_tick)) {
+            if (SDL_TICKS_PASSED(SDL_GetTicks(), next_tick)) {
                 next_tick = SDL_GetTicks() + kTickMs;
                 tick();
             }
@@ -151,7 +151,7 @@ class Viewer
     {
         SDL_Event ev;
         bool got;
-        if (s_->client_gone) {
+        if (s_->client_gone && !title_due_) {
             got = SDL_WaitEvent(&ev) == 1; // nothing more to poll: sleep
         } else {
             Sint32 left = static_cast<Sint32>(next_tick - SDL_GetTicks());
@@ -168,6 +168,11 @@ class Viewer
 
     void tick()
     {
+        if (s_->client_gone) {
+            if (title_due_)
+                update_title();
+            return;
+        }
         switch (poll_client(s_)) {
         case Tick::nothing:
             break;
@@ -212,8 +217,10 @@ class Viewer
         size_t n = client_events(ev, pointer_at(ev), &held_, out);
         for (size_t i = 0; i < n; ++i)
             input_send(input_, out[i]);
+        // The pixel under the pointer goes into the title at the next
+        // tick: each title is a round trip to the display.
         if (n && (ev.type == SDL_MOUSEMOTION || ev.type == SDL_WINDOWEVENT))
-            update_title();
+            title_due_ = true;
     }
 
     // Whether ev is the window's own: one of its keys, that key's release,
@@ -346,6 +353,7 @@ class Viewer
             title += " - " + pixel;
         if (!note_.empty())
             title += " - " + note_;
+        title_due_ = false;
         if (title != title_) { // each change is a round trip to the display
             title_ = title;
             SDL_SetWindowTitle(w_->window, title.c_str());
@@ -361,6 +369,7 @@ class Viewer
     HeldInput held_;
     std::vector<SDL_Keycode> kept_keys_; // pressed as the window's keys
     bool swallow_text_ = false;          // the text the last key typed is the window's
+    bool title_due_ = false;             // the pointer moved since the title was made
     bool running_ = true;
     bool dirty_ = false;
 };

@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: MIT
+// input_latency - how long a key takes from the X server to fb_wait_event
+// through the viewer's window, against the same key reaching a plain X
+// window of this process; and the viewer's processor time per pointer
+// event it passes on, against this process's own for taking the same
+// events straight from X. Needs a display with the XTEST extension (run
+// by bench/input_latency.sh under Xvfb) and the viewer on PATH.
+//
+// Goals: the median latency within 5 times the plain window's, and the
+// viewer's cost per event within 4 times the plain client's.
+#include "framebuffer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kKeys = 200;
+constexpr int kMoves = 4000;
+constexpr double kLatencyGoal = 5.0;
+constexpr double kCostGoal = 4.0;
+
+uint64_t now_ns()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1'000'000'000u + uint64_t(ts.tv_nsec);
+}
+
+// The processor time of every thread of a process, in nanoseconds.
+uint64_t cpu_ns(pid_t pid)
+{
+    uint64_t total = 0;
+    std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return 0;
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream in(dir + "/" + e->d_name + "/schedstat");
+        uint64_t run = 0;
+        if (in >> run)
+            total += run;
+    }
+    closedir(d);
+    return total;
+}
+
+// The viewer started for this process: its command line ends in our id.
+pid_t our_viewer()
+{
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%08X", unsigned(getpid()));
+    DIR *d = opendir("/proc");
+    pid_t found = 0;
+    while (dirent *e = d ? readdir(d) : nullptr) {
+        std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline");
+        std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (cmd.find("Tevlar.Exe") != std::string::npos && cmd.find(id) != std::string::npos)
+            found = std::atoi(e->d_name);
+    }
+    if (d)
+        closedir(d);
+    return found;
+}
+
+struct Figures {
+    double median_us, worst_us;
+};
+
+Figures figures(std::vector<uint64_t> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    return {ns[ns.size() / 2] / 1e3, ns.back() / 1e3};
+}
+
+// Waits for an event of the client of this type.
+bool wait_for(int type)
+{
+    FbEvent e;
+    while (fb_wait_event(&e, 2000))
+        if (e.type == type)
+            return true;
+    return false;
+}
+
+struct Plain {
+    Display *x;
+    Window w;
+};
+
+// A window of our own over the whole screen, taking keys and motion.
+Plain plain_window(Display *x)
+{
+    int s = DefaultScreen(x);
+    XSetWindowAttributes a = {};
+    a.override_redirect = True;
+    a.event_mask = KeyPressMask | KeyReleaseMask | PointerMotionMask;
+    Window w = XCreateWindow(x, RootWindow(x, s), 0, 0, DisplayWidth(x, s), DisplayHeight(x, s), 0,
+                             CopyFromParent, InputOutput, CopyFromParent,
+                             CWOverrideRedirect | CWEventMask, &a);
+    XMapRaised(x, w);
+    XSync(x, False);
+    XSetInputFocus(x, w, RevertToPointerRoot, CurrentTime);
+    XSync(x, False);
+    return {x, w};
+}
+
+void next_x_event(Display *x, int type)
+{
+    XEvent ev;
+    do
+        XNextEvent(x, &ev);
+    while (ev.type != type);
+}
+
+void press(Display *x, KeyCode key, bool down)
+{
+    XTestFakeKeyEvent(x, key, down, CurrentTime);
+    XFlush(x);
+}
+
+// Moves between two points one picture pixel apart at twice the scale.
+void move(Display *x, int i)
+{
+    int s = DefaultScreen(x);
+    XTestFakeMotionEvent(x, s, DisplayWidth(x, s) / 2 + 2 * ((i + 1) % 2), DisplayHeight(x, s) / 2,
+                         CurrentTime);
+    XFlush(x);
+}
+
+Figures plain_latency(Display *x, KeyCode key)
+{
+    std::vector<uint64_t> ns;
+    for (int i = 0; i < kKeys; ++i) {
+        uint64_t t0 = now_ns();
+        press(x, key, true);
+        next_x_event(x, KeyPress);
+        ns.push_back(now_ns() - t0);
+        press(x, key, false);
+        next_x_event(x, KeyRelease);
+    }
+    return figures(ns);
+}
+
+double plain_cost_ns(Display *x)
+{
+    uint64_t c0 = cpu_ns(getpid());
+    for (int i = 0; i < kMoves; ++i) {
+        move(x, i);
+        next_x_event(x, MotionNotify);
+    }
+    return double(cpu_ns(getpid()) - c0) / kMoves;
+}
+
+Figures viewer_latency(Display *x, KeyCode key, bool *ok)
+{
+    std::vector<uint64_t> ns;
+    for (int i = 0; i < kKeys && *ok; ++i) {
+        uint64_t t0 = now_ns();
+        press(x, key, true);
+        *ok = wait_for(FB_EV_KEY_DOWN);
+        ns.push_back(now_ns() - t0);
+        press(x, key, false);
+        *ok = *ok && wait_for(FB_EV_KEY_UP);
+    }
+    return figures(ns);
+}
+
+// The viewer's processor time per event above what it spends idle.
+double viewer_cost_ns(Display *x, pid_t viewer, bool *ok)
+{
+    uint64_t c0 = cpu_ns(viewer), t0 = now_ns();
+    for (int i = 0; i < kMoves && *ok; ++i) {
+        move(x, i);
+        *ok = wait_for(FB_EV_MOUSE_MOVE);
+    }
+    uint64_t busy = cpu_ns(viewer) - c0, took = now_ns() - t0;
+    uint64_t c1 = cpu_ns(viewer);
+    timespec idle = {time_t(took / 1'000'000'000u), long(took % 1'000'000'000u)};
+    nanosleep(&idle, nullptr);
+    uint64_t idle_cost = cpu_ns(viewer) - c1;
+    return (double(busy) - double(idle_cost)) / kMoves;
+}
+
+bool report(const char *what, double ratio, double goal)
+{
+    bool met = ratio <= goal;
+    std::printf("%-44s %7.2fx <= %5.2fx %s\n", what, ratio, goal, met ? "met" : "MISSED");
+    return met;
+}
+
+} // namespace
+
+int main()
+{
+    Display *x = XOpenDisplay(nullptr);
+    int event, error, major, minor;
+    if (!x || !XTestQueryExtension(x, &event, &error, &major, &minor)) {
+        std::fprintf(stderr, "input_latency: needs a display with XTEST\n");
+        return 2;
+    }
+    KeyCode key = XKeysymToKeycode(x, 'a');
+
+    Plain plain = plain_window(x);
+    XWarpPointer(x, None, plain.w, 0, 0, 0, 0, 10, 10);
+    XSync(x, False);
+    Figures direct = plain_latency(x, key);
+    double direct_cost = plain_cost_ns(x);
+    XDestroyWindow(x, plain.w);
+    XSync(x, False);
+
+    fb_open(1);
+    if (!fb_block() || fb_input_enable(0) != 0) {
+        std::fprintf(stderr, "input_latency: no viewer window to take input from\n");
+        return 2;
+    }
+    pid_t viewer = our_viewer();
+    // The viewer's window is centred: the pointer there gives it the keys.
+    int s = DefaultScreen(x);
+    XTestFakeMotionEvent(x, s, DisplayWidth(x, s) / 2, DisplayHeight(x, s) / 2, CurrentTime);
+    XSync(x, False);
+    sleep(1); // the window is up and painted
+    bool ok = viewer != 0;
+    Figures through = viewer_latency(x, key, &ok);
+    double cost = ok ? viewer_cost_ns(x, viewer, &ok) : 0;
+    fb_close();
+    if (viewer)
+        kill(viewer, SIGTERM); // its window would stay for the user
+    if (!ok) {
+        std::fprintf(stderr, "input_latency: the viewer passed on no events\n");
+        return 2;
+    }
+
+    std::printf("key to the program (%d keys)    median %8.1f us   worst %8.1f us\n", kKeys,
+                through.median_us, through.worst_us);
+    std::printf("key to a plain X window         median %8.1f us   worst %8.1f us\n",
+                direct.median_us, direct.worst_us);
+    std::printf("processor time per pointer event (%d): viewer %.1f us, plain X client %.1f us\n",
+                kMoves, cost / 1e3, direct_cost / 1e3);
+    bool met = report("latency through the viewer / plain window",
+                      through.median_us / direct.median_us, kLatencyGoal);
+    met &= report("viewer cost per event / plain client", cost / direct_cost, kCostGoal);
+    XCloseDisplay(x);
+    return met ? 0 : 1;
+}
