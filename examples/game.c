@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* game.c - a sprite moved with the arrow keys in the viewer's window;
  * Escape ends the game. FB_INPUT_ALL_KEYS brings the viewer's own keys
- * (Escape, Q, S) to the game too; the viewer's actions move to Ctrl+key.
+ * (Escape, Q, S, 1 to 4, F) to the game too; the viewer's actions move
+ * to Ctrl+key.
  *
  * Without a window to take keys from (headless, or an older viewer) the
  * input call says ENOTSUP, and the sprite walks by itself for 5 seconds.

@@ -118,6 +118,28 @@ TEST_F(ViewerUse, TestPatternWithNoDisplayEndsAndLeavesNothingBehind)
     EXPECT_EQ(names_in(work.path()), std::set<std::string>{}) << "and no files";
 }
 
+TEST_F(ViewerUse, HeadlessOrWithNoDisplayInputIsNotSupportedAndThePictureGoesOn)
+{
+    // With no window to take keys from, the client gets ENOTSUP, draws,
+    // and closes as before.
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "no display");
+        Launch l;
+        l.argv = {TEST_CLIENT_PATH, "input", "enable"};
+        l.cwd = work.path();
+        l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"}};
+        l.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FB_VIEWER_SNAPSHOTS"};
+        if (headless)
+            l.env["FB_VIEWER_SNAPSHOTS"] = snapshots.string();
+        std::string out;
+        ASSERT_EQ(run(l, &out), 0);
+        EXPECT_EQ(out, "open=0 children=0\nenable=95\nclose=0\n");
+        if (headless) {
+            EXPECT_TRUE(eventually([&] { return fs::exists(snapshots / "final.png"); }));
+        }
+    }
+}
+
 TEST_F(ViewerUse, SnapshotFolderIsMadeWithItsParents)
 {
     Segment block;

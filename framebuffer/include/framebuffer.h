@@ -293,7 +293,7 @@ FB_STATIC_ASSERT(offsetof(FbEvent, time_ms) == 12, "time_ms at 12");
 
 /* Asks the viewer to send keys and the mouse. Waits up to about a second
  * for a viewer that has said it can. With FB_INPUT_ALL_KEYS the viewer's
- * own keys (S, Q, Escape and its other keys) reach the program too, and
+ * own keys (S, Q, Escape, 1 to 4 and F) reach the program too, and
  * their actions move to Ctrl with the same key. Returns 0; ENOTSUP when the
  * viewer passes on no input (headless, an older viewer, none at all); or
  * the errno value of what failed. EBADF when no picture is open. */
