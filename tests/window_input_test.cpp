@@ -281,6 +281,46 @@ TEST(WindowInput, FocusGoesAndComesBack)
     kill(other.pid(), SIGTERM);
 }
 
+TEST(WindowInput, FullScreenAndBackAndAScaleCappedToTheDisplay)
+{
+    // On X the window manager grants full screen.
+    X_SERVER_OR_SKIP(x, true);
+    TempDir work;
+    EventClient c(x, work.path(), false);
+    ASSERT_EQ(c.enable(), "enable=0");
+    auto size_is = [&](const char *want) {
+        return eventually([&] { return window_size(x, c.window()) == want; });
+    };
+    ASSERT_TRUE(size_is("1280x960")) << window_size(x, c.window());
+    c.xdotool({"key", "f"});
+    ASSERT_TRUE(size_is("2048x1536")) << window_size(x, c.window());
+    // 2048 x 1536 holds the picture three times, at 64, 48, black around.
+    const Rgb black{0, 0, 0};
+    auto shows_three_times = [&] {
+        RgbImage shot = x.screenshot(c.window(), work.path());
+        if (shot.width != 2048 || !(shot.at(10, 10) == black) || !(shot.at(2040, 1530) == black))
+            return false;
+        for (int px : {0, 100, 639})
+            for (int py : {0, 50, 479}) {
+                uint8_t grey = uint8_t(255 - (px + 3 * py) % 256);
+                Rgb want{grey, grey, grey};
+                if (!(shot.at(64 + 3 * px + 1, 48 + 3 * py + 1) == want))
+                    return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(eventually(shows_three_times));
+    c.xdotool({"mousemove", "--window", c.window(), std::to_string(64 + 3 * 100 + 1),
+               std::to_string(48 + 3 * 50 + 1), "mousedown", "1", "mouseup", "1"});
+    Event down = c.next({FB_EV_BUTTON_DOWN});
+    EXPECT_EQ(down.x, 100);
+    EXPECT_EQ(down.y, 50);
+    c.xdotool({"key", "f"});
+    EXPECT_TRUE(size_is("1280x960")) << window_size(x, c.window());
+    c.xdotool({"key", "4"}); // 2560 x 1920 does not fit: three times
+    EXPECT_TRUE(size_is("1920x1440")) << window_size(x, c.window());
+}
+
 TEST(WindowInput, TheGameMovesItsSpriteWithTheArrowsAndEndsOnEscape)
 {
     X_SERVER_OR_SKIP(x, false);
