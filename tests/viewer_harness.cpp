@@ -236,6 +236,28 @@ std::string XServer::property(const std::string &window, const char *name) const
     return out.find("not found") != std::string::npos ? "" : out;
 }
 
+namespace
+{
+Launch message_window(const XServer &x, const std::string &title)
+{
+    Launch t;
+    t.argv = {"/usr/bin/xmessage", "-title", title, "another window"};
+    t.env = {{"DISPLAY", x.display()}};
+    t.merge_stderr = true;
+    return t;
+}
+} // namespace
+
+OtherWindow::OtherWindow(const XServer &x, const std::string &title)
+    : x_(x), title_(title), child_(message_window(x, title))
+{
+}
+
+std::string OtherWindow::id() const
+{
+    return x_.run({"/usr/bin/xdotool", "search", "--name", "^" + title_ + "$"});
+}
+
 Launch window_client(const XServer &x, const std::string &viewer_dir, std::vector<std::string> argv,
                      const std::filesystem::path &cwd)
 {

@@ -83,6 +83,21 @@ class XServer
     std::string display_;
 };
 
+// Another program's window on x's display (xmessage), such as the
+// terminal a user types in; it goes with the object.
+class OtherWindow
+{
+  public:
+    OtherWindow(const XServer &x, const std::string &title);
+    // The window's id once it is there; "" while it is not.
+    std::string id() const;
+
+  private:
+    const XServer &x_;
+    std::string title_;
+    Child child_;
+};
+
 // A client of ours run with argv in cwd, its viewer (found in viewer_dir
 // first) on x's display, in the environment a user's desktop gives.
 Launch window_client(const XServer &x, const std::string &viewer_dir, std::vector<std::string> argv,

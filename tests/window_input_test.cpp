@@ -263,22 +263,14 @@ TEST(WindowInput, FocusGoesAndComesBack)
     TempDir work;
     EventClient c(x, work.path(), false);
     ASSERT_EQ(c.enable(), "enable=0");
-    Launch t;
-    t.argv = {"/usr/bin/xmessage", "-title", "fbtest-other", "another window"};
-    t.env = {{"DISPLAY", x.display()}};
-    t.merge_stderr = true;
-    Child other(t);
+    OtherWindow other(x, "fbtest-other");
     std::string other_window;
-    ASSERT_TRUE(eventually([&] {
-        other_window = x.run({"/usr/bin/xdotool", "search", "--name", "^fbtest-other$"});
-        return !other_window.empty();
-    }));
+    ASSERT_TRUE(eventually([&] { return !(other_window = other.id()).empty(); }));
     c.xdotool({}); // the viewer has the focus
     x.run({"/usr/bin/xdotool", "windowfocus", "--sync", other_window});
     EXPECT_EQ(c.next({FB_EV_FOCUS_OUT}).type, FB_EV_FOCUS_OUT);
     c.xdotool({});
     EXPECT_EQ(c.next({FB_EV_FOCUS_IN}).type, FB_EV_FOCUS_IN);
-    kill(other.pid(), SIGTERM);
 }
 
 TEST(WindowInput, FullScreenAndBackAndAScaleCappedToTheDisplay)

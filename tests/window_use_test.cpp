@@ -38,14 +38,10 @@ TEST(WindowUse, BackgroundStartIsMinimisedAndLeavesTheFocusForegroundTakesIt)
     TempDir work;
 
     // The terminal the user is typing in.
-    Launch t;
-    t.argv = {"/usr/bin/xmessage", "-title", "fbtest-terminal", "typing here"};
-    t.env = {{"DISPLAY", x.display()}};
-    t.merge_stderr = true;
-    Child terminal(t);
+    OtherWindow terminal(x, "fbtest-terminal");
     std::string terminal_window;
     ASSERT_TRUE(eventually([&] {
-        terminal_window = x.run({"/usr/bin/xdotool", "search", "--name", "^fbtest-terminal$"});
+        terminal_window = terminal.id();
         // A window manager just started may not focus it: a click would.
         if (!terminal_window.empty())
             x.run({"/usr/bin/xdotool", "windowactivate", "--sync", terminal_window});
