@@ -109,6 +109,7 @@ class Viewer
     {
         upload(w_, *s_);
         present(w_);
+        recording_show(&s_->recording, *s_->picture, os_monotonic_ns());
         update_title();
         Uint32 next_tick = SDL_GetTicks() + kTickMs;
         while (running_) {
@@ -122,6 +123,7 @@ class Viewer
                 dirty_ = false;
             }
         }
+        recording_finish(&s_->recording, os_monotonic_ns());
         return 0;
     }
 
@@ -153,8 +155,12 @@ class Viewer
         case Tick::changed:
             upload(w_, *s_);
             dirty_ = true;
+            recording_show(&s_->recording, *s_->picture, os_monotonic_ns());
         }
-        if (s_->picture->watch.held_open != title_says_held_) {
+        if (s_->client_gone)
+            recording_finish(&s_->recording, os_monotonic_ns());
+        if (s_->picture->watch.held_open != title_says_held_ ||
+            recording_note(s_->recording) != title_recording_note_) {
             title_says_held_ = s_->picture->watch.held_open;
             update_title();
         }
@@ -212,6 +218,9 @@ class Viewer
             title += " (frame held open)";
         if (!note_.empty())
             title += " - " + note_;
+        title_recording_note_ = recording_note(s_->recording);
+        if (!title_recording_note_.empty())
+            title += " - " + title_recording_note_;
         SDL_SetWindowTitle(w_->window, title.c_str());
     }
 
@@ -219,6 +228,7 @@ class Viewer
     Window *w_;
     std::string save_folder_;
     std::string note_;
+    std::string title_recording_note_;
     bool running_ = true;
     bool title_says_held_ = false;
     bool dirty_ = false;
