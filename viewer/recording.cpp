@@ -228,6 +228,8 @@ bool recording_start(Recording *r, const std::string &path)
         return false;
     }
     r->state = RecordingState::recording;
+    r->pending = std::make_unique<RecordedFrame>();
+    r->written = std::make_unique<RecordedFrame>();
     int gif_error = 0;
     r->gif = EGifOpen(r, write_out, &gif_error);
     if (!r->gif) {

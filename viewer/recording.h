@@ -34,9 +34,9 @@ struct Recording {
     RecordingState state = RecordingState::off;
     PartialFile out;
     GifFileType *gif = nullptr;
-    int write_error = 0; // the first failed write's errno
-    std::unique_ptr<RecordedFrame> pending = std::make_unique<RecordedFrame>();
-    std::unique_ptr<RecordedFrame> written = std::make_unique<RecordedFrame>();
+    int write_error = 0;                    // the first failed write's errno
+    std::unique_ptr<RecordedFrame> pending; // made by recording_start: none when off
+    std::unique_ptr<RecordedFrame> written;
     uint8_t first_colours[FB_PALETTE_SIZE][3]; // the file's global colour table
     bool has_pending = false;
     int frames = 0;                // frames written
