@@ -140,6 +140,17 @@ class EndToEnd : public ::testing::Test
     TempDir work;
     fs::path snapshots = work.path() / "snapshots";
 
+    // The test pattern in a window on x, recorded into `record`.
+    Launch recorded_in_window(const XServer &x, const fs::path &record)
+    {
+        Launch l = with_viewer({TESTPATTERN_PATH});
+        l.env.erase("FB_VIEWER_SNAPSHOTS");
+        l.unset = {"FB_VIEWER_SNAPSHOTS", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        l.env["DISPLAY"] = x.display();
+        l.env["FB_VIEWER_RECORD"] = record.string();
+        return l;
+    }
+
     Launch with_viewer(std::vector<std::string> argv)
     {
         Launch l;
@@ -373,6 +384,19 @@ TEST_F(EndToEnd, WindowShowsTheTestPattern)
 namespace
 {
 
+// The viewer of client c once it has a window; 0 if none comes. Ask
+// x.window_of(viewer) at each use: the window may be made anew at first.
+pid_t viewer_with_window(const XServer &x, const Child &c)
+{
+    pid_t viewer = 0;
+    bool shown = eventually([&] {
+        std::vector<pid_t> v = viewers_of(c.pid());
+        viewer = v.empty() ? 0 : v[0];
+        return viewer && !x.window_of(viewer).empty();
+    });
+    return shown ? viewer : 0;
+}
+
 TEST_F(EndToEnd, WindowRecordingIsWholeOnceTheClientEndsOrTheWindowCloses)
 {
     X_SERVER_OR_SKIP(x, false);
@@ -388,22 +412,12 @@ TEST_F(EndToEnd, WindowRecordingIsWholeOnceTheClientEndsOrTheWindowCloses)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         const fs::path gif_path = work.path() / (std::string(k.name) + ".gif");
-        Launch l = with_viewer({TESTPATTERN_PATH});
-        l.env.erase("FB_VIEWER_SNAPSHOTS");
-        l.unset = {"FB_VIEWER_SNAPSHOTS", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-        l.env["DISPLAY"] = x.display();
-        l.env["FB_VIEWER_RECORD"] = gif_path.string();
-        Child c(l);
-        pid_t viewer = 0;
-        std::string window;
-        ASSERT_TRUE(eventually([&] {
-            std::vector<pid_t> v = viewers_of(c.pid());
-            viewer = v.empty() ? 0 : v[0];
-            return viewer && !(window = x.window_of(viewer)).empty();
-        }));
+        Child c(recorded_in_window(x, gif_path));
+        pid_t viewer = viewer_with_window(x, c);
+        ASSERT_NE(viewer, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (k.close_window_first) {
-            x.press(window, "q");
+            x.press(x.window_of(viewer), "q");
             EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
             EXPECT_TRUE(fs::exists(gif_path)) << "whole once the window is closed";
             c.write_input("\n\n");
@@ -426,6 +440,26 @@ TEST_F(EndToEnd, WindowRecordingIsWholeOnceTheClientEndsOrTheWindowCloses)
         EXPECT_EQ(mismatch(gif.frames.back().picture, k.last), "");
         EXPECT_EQ(partial_files_in(work.path()), std::vector<std::string>{});
     }
+}
+
+TEST_F(EndToEnd, WindowTitleSaysWhenTheRecordingCannotBeWritten)
+{
+    X_SERVER_OR_SKIP(x, false);
+    const fs::path record = work.path() / "missing" / "run.gif";
+    Child c(recorded_in_window(x, record));
+    pid_t viewer = viewer_with_window(x, c);
+    ASSERT_NE(viewer, 0);
+    const std::string title = std::string(TESTPATTERN_PATH) + ":0 - not recording: cannot write " +
+                              record.string() + ": No such file or directory";
+    auto info = [&] { return x.run({"/usr/bin/xwininfo", "-id", x.window_of(viewer)}); };
+    EXPECT_TRUE(eventually([&] { return info().find("\"" + title + "\"") != std::string::npos; }))
+        << info();
+    expect_eventually([&] { return x.screenshot(x.window_of(viewer), work.path()); },
+                      kGridAndFrames, "the picture is shown all the same", 2);
+    c.write_input("\n\n");
+    EXPECT_EQ(c.wait(), 0);
+    x.press(x.window_of(viewer), "q");
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
 }
 
 } // namespace
