@@ -53,14 +53,19 @@ bool close_file(Recording *r, bool whole, std::string *reason)
     return close_partial(&r->out, whole, reason);
 }
 
-void fail(Recording *r, const std::string &reason)
+// Said once: on standard error, and in the note for the window's title.
+void stop_on(Recording *r, const std::string &why)
 {
-    const std::string why = "cannot write " + r->out.path + ": " + reason;
     std::fprintf(stderr, "Tevlar.Exe: %s; the viewer goes on without recording\n", why.c_str());
     r->note = "not recording: " + why;
     std::string ignored;
     close_file(r, false, &ignored);
     r->state = RecordingState::failed;
+}
+
+void fail(Recording *r, const std::string &reason)
+{
+    stop_on(r, "cannot write " + r->out.path + ": " + reason);
 }
 
 void take(RecordedFrame *f, const Picture &p)
@@ -80,16 +85,6 @@ bool same_picture(const RecordedFrame &f, const Picture &p)
             f.colours[i][2] != p.palette[i].blue)
             return false;
     return std::memcmp(f.pixels, p.pixels, sizeof f.pixels) == 0;
-}
-
-bool is_opening(const RecordedFrame &f)
-{
-    for (int i = 0; i < FB_PALETTE_SIZE; ++i)
-        for (int c = 0; c < 3; ++c)
-            if (f.colours[i][c] != 255 - i)
-                return false;
-    const uint8_t *p = &f.pixels[0][0];
-    return p[0] == 0 && std::memcmp(p, p + 1, sizeof f.pixels - 1) == 0;
 }
 
 // The smallest rectangle outside which `now` is `before`; w 0 when the
@@ -221,10 +216,7 @@ bool recording_start(Recording *r, const std::string &path)
 {
     std::string error;
     if (!open_partial(path, "-recording", &r->out, &error)) {
-        std::fprintf(stderr, "Tevlar.Exe: %s; the viewer goes on without recording\n",
-                     error.c_str());
-        r->note = "not recording: " + error;
-        r->state = RecordingState::failed;
+        stop_on(r, error);
         return false;
     }
     r->state = RecordingState::recording;
@@ -247,11 +239,12 @@ void recording_show(Recording *r, const Picture &picture, uint64_t now_ns)
         if (same_picture(*r->pending, picture))
             return; // still the same on screen
         // Nothing drawn yet is no frame, unless it is all there ever is.
-        bool drop = r->frames == 0 && is_opening(*r->pending);
+        bool drop = r->frames == 0 && r->pending_is_opening;
         if (!drop && !write_or_fail(r, now_ns))
             return;
     }
     take(r->pending.get(), picture);
+    r->pending_is_opening = is_opening_picture(picture);
     r->has_pending = true;
     r->pending_since_ns = now_ns;
     if (r->frames == 0)

@@ -39,12 +39,13 @@ struct Recording {
     std::unique_ptr<RecordedFrame> written;
     uint8_t first_colours[FB_PALETTE_SIZE][3]; // the file's global colour table
     bool has_pending = false;
-    int frames = 0;                // frames written
-    uint64_t start_ns = 0;         // when the first frame came on screen
-    uint64_t pending_since_ns = 0; // when the pending one did
-    uint64_t centiseconds = 0;     // the delays written so far, added up
-    std::string note;              // for the window's title; "" while all is well
-    ~Recording();                  // an unfinished file is removed
+    bool pending_is_opening = false; // nothing drawn in it yet
+    int frames = 0;                  // frames written
+    uint64_t start_ns = 0;           // when the first frame came on screen
+    uint64_t pending_since_ns = 0;   // when the pending one did
+    uint64_t centiseconds = 0;       // the delays written so far, added up
+    std::string note;                // for the window's title; "" while all is well
+    ~Recording();                    // an unfinished file is removed
 };
 
 // The final picture is held at least this long: the file loops, and a
