@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // End to end: the real test pattern with the real viewer, headless and in
-// a window under Xvfb; a client killed outright; bad starts; a soak.
+// a window under Xvfb, recorded too; a client killed outright; bad starts;
+// a soak.
+#include "gif_reader.h"
 #include "viewer_harness.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 using namespace testutil;
 namespace fs = std::filesystem;
@@ -95,11 +98,58 @@ RgbImage newest_frame(const fs::path &folder)
     return newest.empty() ? RgbImage{} : read_png(newest);
 }
 
+// The pictures a headless viewer wrote, in order, each once: the frames,
+// then the final one.
+std::vector<RgbImage> pictures_in(const fs::path &folder)
+{
+    std::vector<fs::path> names;
+    for (const auto &e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind("frame-", 0) == 0)
+            names.push_back(e.path());
+    std::sort(names.begin(), names.end());
+    names.push_back(folder / "final.png");
+    std::vector<RgbImage> pictures;
+    for (const fs::path &name : names) {
+        RgbImage img = read_png(name);
+        if (pictures.empty() || img.data != pictures.back().data)
+            pictures.push_back(std::move(img));
+    }
+    return pictures;
+}
+
+double seconds_between(std::chrono::steady_clock::time_point a,
+                       std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Names in folder that are not the user's: what a viewer writes under
+// before renaming.
+std::vector<std::string> partial_files_in(const fs::path &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".part")
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
 class EndToEnd : public ::testing::Test
 {
   protected:
     TempDir work;
     fs::path snapshots = work.path() / "snapshots";
+
+    // The test pattern in a window on x, recorded into `record`.
+    Launch recorded_in_window(const XServer &x, const fs::path &record)
+    {
+        Launch l = with_viewer({TESTPATTERN_PATH});
+        l.env.erase("FB_VIEWER_SNAPSHOTS");
+        l.unset = {"FB_VIEWER_SNAPSHOTS", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        l.env["DISPLAY"] = x.display();
+        l.env["FB_VIEWER_RECORD"] = record.string();
+        return l;
+    }
 
     Launch with_viewer(std::vector<std::string> argv)
     {
@@ -124,6 +174,49 @@ TEST_F(EndToEnd, HeadlessTestPatternWritesWhatAPersonWouldSee)
     expect_eventually([&] { return read_png(snapshots / "final.png"); }, kGreyRamp, "grey ramp");
     EXPECT_TRUE(fs::exists(snapshots / "frame-000001.png"));
     EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); })) << "the viewer ended";
+}
+
+TEST_F(EndToEnd, HeadlessRecordingHoldsEachPictureShownForItsTimeOnScreen)
+{
+    Launch l = with_viewer({TESTPATTERN_PATH});
+    l.env["FB_VIEWER_RECORD"] = "test pattern.gif"; // in the client's folder
+    Child c(l);
+    using clock = std::chrono::steady_clock;
+    ASSERT_TRUE(eventually([&] { return fs::exists(snapshots / "frame-000001.png"); }));
+    clock::time_point shown = clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    c.write_input("\n");
+    clock::time_point first = clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    c.write_input("\n");
+    clock::time_point second = clock::now();
+    EXPECT_EQ(c.wait(), 0);
+    ASSERT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
+
+    GifAnimation gif = read_gif(work.path() / "test pattern.gif");
+    ASSERT_EQ(gif.error, "");
+    std::vector<RgbImage> pictures = pictures_in(snapshots);
+    // Three phases; a picture taken while the pattern was being drawn is
+    // one more, in both.
+    ASSERT_GE(pictures.size(), 3u);
+    ASSERT_EQ(gif.frames.size(), pictures.size()) << "each picture shown is a frame";
+    for (size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_TRUE(gif.frames[i].picture.data == pictures[i].data)
+            << "frame " << i << " has the colours it was shown with";
+    EXPECT_EQ(mismatch(gif.frames.back().picture, kGreyRamp), "");
+
+    // The phase each frame belongs to: the band, then the grey palette.
+    int held[3] = {0, 0, 0};
+    for (const GifFrame &f : gif.frames) {
+        bool band = f.picture.at(7, 128) == Rgb{127, 127, 127};
+        bool grey = !(f.picture.at(7, 1) == kBlue);
+        held[grey ? 2 : band ? 1 : 0] += f.delay;
+    }
+    const double phases[2] = {seconds_between(shown, first), seconds_between(first, second)};
+    for (int p = 0; p < 2; ++p)
+        EXPECT_NEAR(held[p] / 100.0, phases[p], phases[p] / 4) << "phase " << p + 1;
+    EXPECT_GE(held[2], 50) << "the final picture is held a while";
+    EXPECT_EQ(partial_files_in(work.path()), std::vector<std::string>{});
 }
 
 TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)
@@ -285,6 +378,89 @@ TEST_F(EndToEnd, WindowShowsTheTestPattern)
     EXPECT_TRUE(eventually([&] {
         return x.run({"/usr/bin/xwininfo", "-id", id}).empty();
     })) << "Q closes the window";
+}
+
+} // namespace
+
+namespace
+{
+
+// The viewer of client c once it has a window; 0 if none comes. Ask
+// x.window_of(viewer) at each use: the window may be made anew at first.
+pid_t viewer_with_window(const XServer &x, const Child &c)
+{
+    pid_t viewer = 0;
+    bool shown = eventually([&] {
+        std::vector<pid_t> v = viewers_of(c.pid());
+        viewer = v.empty() ? 0 : v[0];
+        return viewer && !x.window_of(viewer).empty();
+    });
+    return shown ? viewer : 0;
+}
+
+TEST_F(EndToEnd, WindowRecordingIsWholeOnceTheClientEndsOrTheWindowCloses)
+{
+    X_SERVER_OR_SKIP(x, false);
+    struct Case {
+        const char *name;
+        bool close_window_first;
+        size_t least_frames;
+        const std::vector<Point> &last;
+    } cases[] = {
+        {"the client ends", false, 3, kGreyRamp},
+        {"the window is closed", true, 1, kGridAndFrames},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const fs::path gif_path = work.path() / (std::string(k.name) + ".gif");
+        Child c(recorded_in_window(x, gif_path));
+        pid_t viewer = viewer_with_window(x, c);
+        ASSERT_NE(viewer, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (k.close_window_first) {
+            x.press(x.window_of(viewer), "q");
+            EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
+            EXPECT_TRUE(fs::exists(gif_path)) << "whole once the window is closed";
+            c.write_input("\n\n");
+            EXPECT_EQ(c.wait(), 0);
+        } else {
+            c.write_input("\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            c.write_input("\n");
+            EXPECT_EQ(c.wait(), 0);
+            EXPECT_TRUE(eventually([&] { return fs::exists(gif_path); }))
+                << "whole once the client is gone, the window still open";
+            EXPECT_FALSE(viewers_of(c.pid()).empty());
+            x.press(x.window_of(viewer), "q");
+            EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
+        }
+        GifAnimation gif = read_gif(gif_path);
+        ASSERT_EQ(gif.error, "");
+        EXPECT_GE(gif.frames.size(), k.least_frames);
+        ASSERT_FALSE(gif.frames.empty());
+        EXPECT_EQ(mismatch(gif.frames.back().picture, k.last), "");
+        EXPECT_EQ(partial_files_in(work.path()), std::vector<std::string>{});
+    }
+}
+
+TEST_F(EndToEnd, WindowTitleSaysWhenTheRecordingCannotBeWritten)
+{
+    X_SERVER_OR_SKIP(x, false);
+    const fs::path record = work.path() / "missing" / "run.gif";
+    Child c(recorded_in_window(x, record));
+    pid_t viewer = viewer_with_window(x, c);
+    ASSERT_NE(viewer, 0);
+    const std::string title = std::string(TESTPATTERN_PATH) + ":0 - not recording: cannot write " +
+                              record.string() + ": No such file or directory";
+    auto info = [&] { return x.run({"/usr/bin/xwininfo", "-id", x.window_of(viewer)}); };
+    EXPECT_TRUE(eventually([&] { return info().find("\"" + title + "\"") != std::string::npos; }))
+        << info();
+    expect_eventually([&] { return x.screenshot(x.window_of(viewer), work.path()); },
+                      kGridAndFrames, "the picture is shown all the same", 2);
+    c.write_input("\n\n");
+    EXPECT_EQ(c.wait(), 0);
+    x.press(x.window_of(viewer), "q");
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The real viewer as a user meets it without a window: no display or one
 // that cannot be opened, snapshot folders that are missing, reused, shared
-// with another viewer or removed while it writes.
+// with another viewer or removed while it writes, recordings that cannot be
+// written.
 #include "viewer_harness.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,45 @@ TEST_F(ViewerUse, FolderRemovedUnderTheViewerIsReportedOnceAndTheFinalPictureSti
     EXPECT_EQ(differs_from_block(read_png(snapshots / "final.png"), block), "");
     EXPECT_EQ(names_in(snapshots), (std::set<std::string>{"final.png"}))
         << "no half-written file left";
+}
+
+TEST_F(ViewerUse, RecordingThatCannotBeWrittenIsSaidOnceAndThePicturesAreWrittenAllTheSame)
+{
+    fs::create_directories(work.path() / "taken.gif");
+    struct Case {
+        const char *name;
+        fs::path record;
+        std::string reason;
+    } cases[] = {
+        {"a folder that does not exist", work.path() / "missing" / "run.gif",
+         "No such file or directory"},
+        {"a name a folder has", work.path() / "taken.gif", "Is a directory"}, // found at the end
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(snapshots);
+        Segment block;
+        block.make_frame_block();
+        paint(block, 5);
+        Launch l = viewer(block, "t:0", snapshots);
+        l.env["FB_VIEWER_RECORD"] = c.record.string();
+        Child v(l);
+        ASSERT_TRUE(eventually([&] { return fs::exists(snapshots / "frame-000001.png"); }));
+        for (int i = 0; i < 3; ++i) {
+            paint(block, uint8_t(6 + i));
+            block.set_frame_flag(1);
+            ASSERT_TRUE(eventually([&] { return block.frame_flag() == 0; }));
+        }
+        block.set_frame_flag(2);
+        EXPECT_TRUE(exited_with(v.wait(), 0)) << v.output();
+        EXPECT_EQ(v.output(), "Tevlar.Exe: cannot write " + c.record.string() + ": " + c.reason +
+                                  "; the viewer goes on without recording\n")
+            << "said once";
+        EXPECT_EQ(differs_from_block(read_png(snapshots / "final.png"), block), "");
+        EXPECT_TRUE(names_in(snapshots).count("frame-000004.png")) << "every picture written";
+        for (const std::string &name : names_in(work.path()))
+            EXPECT_EQ(name.find(".part"), std::string::npos) << name << " left behind";
+    }
 }
 
 TEST_F(ViewerUse, SecondViewerInAFolderInUseWritesIntoASubfolderAndSaysSo)

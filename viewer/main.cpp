@@ -4,7 +4,8 @@
 //
 // Environment: FB_VIEWER_SNAPSHOTS=DIR runs without a window and writes the
 // pictures into DIR; FB_VIEWER_START=background starts the window
-// minimised.
+// minimised; FB_VIEWER_RECORD=FILE.gif records what is shown, window or
+// not, as an animated GIF.
 #include "client_link.h"
 #include "command_line.h"
 #include "display.h"
@@ -46,6 +47,10 @@ int run_viewer(int argc, char **argv)
     // keys and the mouse will come: only from a window.
     InputLink input;
     input_open(&input, std::getenv("FB_VIEWER_INPUT_FD"));
+
+    const char *record = std::getenv("FB_VIEWER_RECORD");
+    if (record && *record)
+        recording_start(&session.recording, record); // a failure is said, and the viewer goes on
 
     const char *folder = std::getenv("FB_VIEWER_SNAPSHOTS");
     if (folder && *folder) {

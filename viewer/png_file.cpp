@@ -2,7 +2,7 @@
 // png_file.cpp - PNG output through libpng.
 #include "png_file.h"
 
-#include "os.h"
+#include "partial_file.h"
 
 #include <png.h>
 
@@ -55,30 +55,14 @@ bool encode(FILE *file, const Argb (*shown)[FB_WIDTH], std::string *error)
 
 bool write_png(const std::string &path, const Argb (*shown)[FB_WIDTH], std::string *error)
 {
-    // In the same folder, so that the rename cannot cross file systems;
-    // named for this process, as several viewers may share one folder; and
-    // short, so that a final name of the longest length still has room.
-    const size_t slash = path.rfind('/');
-    const std::string partial = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) +
-                                ".Tevlar.Exe-" + std::to_string(os_process_id()) + ".part";
-    FILE *file = std::fopen(partial.c_str(), "wbe");
-    if (!file) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+    PartialFile f;
+    if (!open_partial(path, "", &f, error))
+        return false;
+    std::string reason;
+    bool ok = encode(f.file, shown, &reason);
+    if (!close_partial(&f, ok, &reason)) {
+        *error = "cannot write " + path + ": " + reason;
         return false;
     }
-    std::string reason;
-    bool ok = encode(file, shown, &reason);
-    if (std::fclose(file) != 0 && ok) {
-        reason = std::strerror(errno);
-        ok = false;
-    }
-    if (ok && std::rename(partial.c_str(), path.c_str()) != 0) {
-        reason = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        std::remove(partial.c_str());
-        *error = "cannot write " + path + ": " + reason;
-    }
-    return ok;
+    return true;
 }

@@ -6,6 +6,7 @@
 
 #include "client_link.h"
 #include "picture.h"
+#include "recording.h"
 
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@ struct ViewerSession {
     std::unique_ptr<Picture> picture = std::make_unique<Picture>();
     std::string title;
     bool client_gone = false;
+    Recording recording; // off unless FB_VIEWER_RECORD asks for it
 };
 
 // Acknowledges the client and takes its first picture.

@@ -130,6 +130,7 @@ class Viewer
     {
         upload(w_, *s_);
         present(w_);
+        recording_show(&s_->recording, *s_->picture, os_monotonic_ns());
         update_title();
         Uint32 next_tick = SDL_GetTicks() + kTickMs;
         while (running_) {
@@ -143,6 +144,7 @@ class Viewer
                 dirty_ = false;
             }
         }
+        recording_finish(&s_->recording, os_monotonic_ns());
         return 0;
     }
 
@@ -182,7 +184,10 @@ class Viewer
         case Tick::changed:
             upload(w_, *s_);
             dirty_ = true;
+            recording_show(&s_->recording, *s_->picture, os_monotonic_ns());
         }
+        if (s_->client_gone)
+            recording_finish(&s_->recording, os_monotonic_ns());
         update_title(); // the pixel under the pointer may have changed too
     }
 
@@ -353,6 +358,9 @@ class Viewer
             title += " - " + pixel;
         if (!note_.empty())
             title += " - " + note_;
+        std::string recording = recording_note(s_->recording);
+        if (!recording.empty())
+            title += " - " + recording;
         title_due_ = false;
         if (title != title_) { // each change is a round trip to the display
             title_ = title;

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+// record_bench - the recording's cost per frame (FB_VIEWER_RECORD) for
+// animations of four kinds, against the viewer's conversion of one frame;
+// and the size of the test pattern's three phases recorded.
+#include "bench_surface.h"
+#include "picture.h"
+#include "ratio_report.h"
+#include "recording.h"
+#include "testpattern.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+constexpr uint64_t kTickNs = 16'666'667; // 60 frames a second
+
+// A busy picture: colours that change every few pixels, as in a game.
+std::unique_ptr<Picture> busy_picture()
+{
+    auto p = std::make_unique<Picture>();
+    for (int i = 0; i < FB_PALETTE_SIZE; ++i)
+        p->palette[i] = PaletteEntry{uint8_t(i), uint8_t(i * 3), uint8_t(255 - i), 0};
+    for (int y = 0; y < FB_HEIGHT; ++y)
+        for (int x = 0; x < FB_WIDTH; ++x)
+            p->pixels[y][x] = uint8_t(x / 4 * 7 + y / 4 * 13);
+    return p;
+}
+
+std::string scratch_file()
+{
+    return (std::filesystem::temp_directory_path() /
+            ("record_bench-" + std::to_string(getpid()) + ".gif"))
+        .string();
+}
+
+void anchor_convert(benchmark::State &state)
+{
+    auto p = busy_picture();
+    for (auto _ : state) {
+        convert_picture(p->pixels, p->palette, p->shown);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(anchor_convert)->Unit(benchmark::kMicrosecond);
+
+// A 32 x 32 sprite crossing the busy picture, 4 pixels a frame.
+void sprite(Picture *p, int64_t i)
+{
+    static auto ground = busy_picture();
+    int x = int(i * 4 % (FB_WIDTH - 36)), y = int(i * 3 % (FB_HEIGHT - 35));
+    int old_x = x >= 4 ? x - 4 : 0, old_y = y >= 3 ? y - 3 : 0;
+    for (int r = old_y; r < old_y + 32; ++r)
+        std::memcpy(&p->pixels[r][old_x], &ground->pixels[r][old_x], 32);
+    for (int r = y; r < y + 32; ++r)
+        std::memset(&p->pixels[r][x], 255, 32);
+}
+
+// The animation tests' client: the whole picture in one colour, by turns.
+void flat_whole(Picture *p, int64_t i)
+{
+    std::memset(p->pixels, 1 + int(i % 2), sizeof p->pixels);
+}
+
+// The busy picture scrolled by a pixel: every pixel changes.
+void busy_whole(Picture *p, int64_t)
+{
+    for (int y = 0; y < FB_HEIGHT; ++y) {
+        uint8_t first = p->pixels[y][0];
+        std::memmove(&p->pixels[y][0], &p->pixels[y][1], FB_WIDTH - 1);
+        p->pixels[y][FB_WIDTH - 1] = first;
+    }
+}
+
+// The palette turned by one entry: the pixels stay, their colours move.
+void palette_cycle(Picture *p, int64_t)
+{
+    PaletteEntry first = p->palette[0];
+    std::memmove(&p->palette[0], &p->palette[1], sizeof(PaletteEntry) * (FB_PALETTE_SIZE - 1));
+    p->palette[FB_PALETTE_SIZE - 1] = first;
+}
+
+// One frame: the picture changed, shown, and the one before written.
+template <void (*Change)(Picture *, int64_t)> void record(benchmark::State &state)
+{
+    auto p = busy_picture();
+    const std::string path = scratch_file();
+    Recording r;
+    if (!recording_start(&r, path)) {
+        state.SkipWithError("cannot write the scratch file");
+        return;
+    }
+    uint64_t now = 0;
+    int64_t i = 0;
+    recording_show(&r, *p, now);
+    for (auto _ : state) {
+        Change(p.get(), ++i);
+        recording_show(&r, *p, now += kTickNs);
+    }
+    recording_finish(&r, now);
+    std::error_code ec;
+    state.counters["bytes_per_frame"] =
+        double(std::filesystem::file_size(path, ec)) / double(state.iterations() + 1);
+    std::filesystem::remove(path, ec);
+}
+BENCHMARK_TEMPLATE(record, sprite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(record, flat_whole)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(record, busy_whole)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(record, palette_cycle)->Unit(benchmark::kMicrosecond);
+
+// The test pattern as the viewer shows it: its three phases, a second
+// each, recorded whole; its size in bytes.
+void test_pattern(benchmark::State &state)
+{
+    FrameBlock *block = bench::surface();
+    auto p = std::make_unique<Picture>();
+    const std::string path = scratch_file();
+    void (*const phases[])() = {draw_grid_and_frames, draw_band_and_figures, load_grey_ramp};
+    std::error_code ec;
+    // Each run from the picture as it was opened.
+    auto opened = std::make_unique<Picture>();
+    copy_all(block, opened.get());
+    for (auto _ : state) {
+        std::memcpy(block->palette, opened->palette, sizeof block->palette);
+        std::memcpy(block->pixels, opened->pixels, sizeof block->pixels);
+        Recording r;
+        recording_start(&r, path);
+        uint64_t now = 0;
+        for (auto phase : phases) {
+            phase();
+            copy_all(block, p.get());
+            recording_show(&r, *p, now);
+            now += 1'000'000'000;
+        }
+        recording_finish(&r, now);
+    }
+    state.counters["bytes"] = double(std::filesystem::file_size(path, ec));
+    std::filesystem::remove(path, ec);
+}
+BENCHMARK(test_pattern)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using G = bench::Goal;
+    return bench::run_with_ratios(argc, argv,
+                                  {
+                                      G{"record<sprite>", "anchor_convert", 2.0},
+                                      G{"record<flat_whole>", "anchor_convert", 50.0},
+                                      G{"record<busy_whole>", "anchor_convert", 50.0},
+                                      G{"record<palette_cycle>", "anchor_convert", 50.0},
+                                  });
+}

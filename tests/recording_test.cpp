@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+// The recording on its own: pictures shown at known times come back from
+// the file, read by giflib, as they were shown and for as long.
+#include "gif_reader.h"
+#include "process_util.h"
+#include "recording.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr uint64_t kMs = 1'000'000;
+
+RgbImage as_shown(const Picture &p)
+{
+    RgbImage img{FB_WIDTH, FB_HEIGHT, std::vector<uint8_t>(FB_WIDTH * FB_HEIGHT * 3)};
+    for (int y = 0; y < FB_HEIGHT; ++y)
+        for (int x = 0; x < FB_WIDTH; ++x) {
+            const PaletteEntry &e = p.palette[p.pixels[y][x]];
+            uint8_t *out = &img.data[(static_cast<size_t>(y) * FB_WIDTH + x) * 3];
+            out[0] = e.red, out[1] = e.green, out[2] = e.blue;
+        }
+    return img;
+}
+
+void opening(Picture *p)
+{
+    std::memset(p->pixels, 0, sizeof p->pixels);
+    for (int i = 0; i < FB_PALETTE_SIZE; ++i) {
+        uint8_t grey = static_cast<uint8_t>(255 - i);
+        p->palette[i] = PaletteEntry{grey, grey, grey, 0};
+    }
+}
+
+void drawn(Picture *p)
+{
+    for (int i = 0; i < FB_PALETTE_SIZE; ++i)
+        p->palette[i] = PaletteEntry{uint8_t(i * 5), uint8_t(255 - i), uint8_t(i * 3), 0};
+    for (int y = 0; y < FB_HEIGHT; ++y)
+        for (int x = 0; x < FB_WIDTH; ++x)
+            p->pixels[y][x] = uint8_t((x / 8) ^ (y / 4));
+}
+
+void small_box(Picture *p)
+{
+    for (int y = 100; y < 110; ++y)
+        for (int x = 200; x < 230; ++x)
+            p->pixels[y][x] ^= 0x55;
+}
+
+void other_palette(Picture *p)
+{
+    for (int i = 0; i < FB_PALETTE_SIZE; ++i)
+        p->palette[i].green ^= 0x80;
+}
+
+void one_pixel(Picture *p)
+{
+    p->pixels[FB_HEIGHT - 1][FB_WIDTH - 1] ^= 1;
+}
+
+void unchanged(Picture *)
+{
+}
+
+struct Step {
+    std::function<void(Picture *)> change;
+    uint64_t at_ns;
+};
+
+TEST(Recording, PicturesComeBackAsShownForTheirTimeOnScreen)
+{
+    std::vector<Step> sixty_a_second{{drawn, 0}};
+    for (int i = 1; i <= 60; ++i)
+        sixty_a_second.push_back({small_box, static_cast<uint64_t>(i) * 1'000'000'000 / 60});
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        uint64_t end_ns;
+        int pictures; // the different pictures that should come back
+        int dropped;  // the first ones shown that should not
+    } cases[] = {
+        {"a small change, a palette change, and back", // each of them a frame
+         {{drawn, 0},
+          {small_box, 130 * kMs},
+          {other_palette, 333 * kMs},
+          {other_palette, 401 * kMs},
+          {one_pixel, 402 * kMs}},
+         3000 * kMs,
+         5,
+         0},
+        {"sixty a second", sixty_a_second, 1500 * kMs, 61, 0},
+        {"the untouched opening picture is no frame", {{opening, 0}, {drawn, 500 * kMs}}, 0, 1, 1},
+        {"nothing but the opening picture", {{opening, 0}}, 0, 1, 0},
+        {"the same picture again is no new frame",
+         {{drawn, 0}, {unchanged, 250 * kMs}, {small_box, 500 * kMs}},
+         0,
+         2,
+         0},
+        {"a hold longer than a delay can say", {{drawn, 0}, {small_box, 1'000'000 * kMs}}, 0, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir;
+        const fs::path file = dir.path() / "out.gif";
+        auto picture = std::make_unique<Picture>();
+        opening(picture.get());
+        Recording r;
+        ASSERT_TRUE(recording_start(&r, file.string()));
+        const uint64_t t0 = 5'000 * kMs; // the clock does not start at 0
+        std::vector<RgbImage> shown;
+        std::vector<uint64_t> since;
+        for (const Step &s : c.steps) {
+            s.change(picture.get());
+            recording_show(&r, *picture, t0 + s.at_ns);
+            RgbImage now = as_shown(*picture);
+            if (shown.empty() || now.data != shown.back().data) {
+                shown.push_back(now);
+                since.push_back(s.at_ns);
+            }
+        }
+        ASSERT_TRUE(recording_finish(&r, t0 + c.end_ns));
+        EXPECT_EQ(recording_note(r), "");
+        EXPECT_EQ(testutil::read_file(file).substr(0, 6), "GIF89a");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+            << "no temporary file left";
+
+        GifAnimation gif = read_gif(file);
+        ASSERT_EQ(gif.error, "");
+        EXPECT_TRUE(gif.loops);
+        EXPECT_EQ(gif.width, FB_WIDTH);
+        shown.erase(shown.begin(), shown.begin() + c.dropped);
+        since.erase(since.begin(), since.begin() + c.dropped);
+        ASSERT_EQ(static_cast<int>(shown.size()), c.pictures);
+        // Each picture is one or more frames (a long hold goes on in more);
+        // the delays, added up, stay within half a hundredth of the truth.
+        size_t f = 0;
+        int total_cs = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE("picture " + std::to_string(i));
+            ASSERT_LT(f, gif.frames.size());
+            EXPECT_TRUE(gif.frames[f].picture.data == shown[i].data) << "the colours as shown";
+            do
+                total_cs += gif.frames[f++].delay;
+            while (f < gif.frames.size() && gif.frames[f].picture.data == shown[i].data);
+            if (i + 1 < shown.size()) {
+                double truth = (since[i + 1] - since[0]) / 1e7;
+                EXPECT_LE(std::fabs(total_cs - truth), 0.5) << total_cs << " against " << truth;
+            } else {
+                double held = total_cs - (since[i] - since[0]) / 1e7;
+                EXPECT_GE(held, 99.5) << "the final picture is held a while";
+                EXPECT_GE(held + 0.5, (c.end_ns > since[i] ? c.end_ns - since[i] : 0) / 1e7)
+                    << "or for as long as it was on screen";
+            }
+        }
+        EXPECT_EQ(f, gif.frames.size()) << "no frame that was not shown";
+    }
+}
+
+TEST(Recording, OnlyTheChangedPartIsStoredWhileThePaletteStays)
+{
+    testutil::TempDir dir;
+    auto picture = std::make_unique<Picture>();
+    drawn(picture.get());
+    Recording r;
+    ASSERT_TRUE(recording_start(&r, (dir.path() / "out.gif").string()));
+    recording_show(&r, *picture, 0);
+    small_box(picture.get());
+    recording_show(&r, *picture, 100 * kMs);
+    other_palette(picture.get());
+    recording_show(&r, *picture, 200 * kMs);
+    ASSERT_TRUE(recording_finish(&r, 300 * kMs));
+    GifAnimation gif = read_gif(dir.path() / "out.gif");
+    ASSERT_EQ(gif.frames.size(), 3u);
+    const GifFrame &box = gif.frames[1], &recoloured = gif.frames[2];
+    EXPECT_EQ((std::vector<int>{box.x, box.y, box.width, box.height}),
+              (std::vector<int>{200, 100, 30, 10}));
+    EXPECT_EQ((std::vector<int>{recoloured.width, recoloured.height}),
+              (std::vector<int>{FB_WIDTH, FB_HEIGHT}))
+        << "a new palette colours every pixel anew";
+}
+
+} // namespace

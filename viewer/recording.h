@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// recording.h - what the viewer shows, recorded as an animated GIF: each
+// picture a frame with its own palette, held for as long as it was on
+// screen.
+#ifndef VIEWER_RECORDING_H
+#define VIEWER_RECORDING_H
+
+#include "partial_file.h"
+#include "picture.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct GifFileType;
+
+// One frame as recorded: the indices and the colours (red, green, blue)
+// they are shown with.
+struct RecordedFrame {
+    uint8_t pixels[FB_HEIGHT][FB_WIDTH];
+    uint8_t colours[FB_PALETTE_SIZE][3];
+};
+
+enum class RecordingState {
+    off,       // not asked for
+    recording, // frames go into the file
+    failed,    // a write failed: said once, nothing more is written
+    done       // the file has its name
+};
+
+// Written as it goes: at most the frame on screen (whose time is not known
+// yet) and the last one written (which the next is drawn over) are held.
+struct Recording {
+    RecordingState state = RecordingState::off;
+    PartialFile out;
+    GifFileType *gif = nullptr;
+    int write_error = 0;                    // the first failed write's errno
+    std::unique_ptr<RecordedFrame> pending; // made by recording_start: none when off
+    std::unique_ptr<RecordedFrame> written;
+    uint8_t first_colours[FB_PALETTE_SIZE][3]; // the file's global colour table
+    bool has_pending = false;
+    bool pending_is_opening = false; // nothing drawn in it yet
+    int frames = 0;                  // frames written
+    uint64_t start_ns = 0;           // when the first frame came on screen
+    uint64_t pending_since_ns = 0;   // when the pending one did
+    uint64_t centiseconds = 0;       // the delays written so far, added up
+    std::string note;                // for the window's title; "" while all is well
+    ~Recording();                    // an unfinished file is removed
+};
+
+// The final picture is held at least this long: the file loops, and a
+// client that ends at once would leave its last picture no time at all.
+inline constexpr uint64_t kFinalHoldNs = 1'000'000'000;
+
+// Starts recording into path (written under a temporary name beside it).
+// On failure says why once on standard error, keeps it in the note, and
+// returns false; the viewer goes on without recording.
+bool recording_start(Recording *r, const std::string &path);
+
+// The picture now on screen. The frame before it is written, now that its
+// time is known; a picture like the one before is no new frame, and the
+// untouched opening picture is dropped when a drawn one follows. A write
+// that fails is said once and ends the recording, never the viewer.
+// now_ns: the monotonic clock.
+void recording_show(Recording *r, const Picture &picture, uint64_t now_ns);
+
+// Writes the last frame and gives the file its name. True when the file is
+// whole, or nothing was asked for; false after a failure. Later calls do
+// nothing.
+bool recording_finish(Recording *r, uint64_t now_ns);
+
+// "" while recording goes well or none was asked for; else what went wrong.
+const std::string &recording_note(const Recording &r);
+
+#endif
