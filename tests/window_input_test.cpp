@@ -307,6 +307,9 @@ TEST(WindowInput, FullScreenAndBackAndAScaleCappedToTheDisplay)
     Event down = c.next({FB_EV_BUTTON_DOWN});
     EXPECT_EQ(down.x, 100);
     EXPECT_EQ(down.y, 50);
+    EXPECT_TRUE(eventually([&] {
+        return window_name(x, c.window()).find("x=100 y=50 index=250 #050505") != std::string::npos;
+    })) << window_name(x, c.window());
     c.xdotool({"key", "f"});
     EXPECT_TRUE(size_is("1280x960")) << window_size(x, c.window());
     c.xdotool({"key", "4"}); // 2560 x 1920 does not fit: three times
