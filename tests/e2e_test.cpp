@@ -450,11 +450,16 @@ TEST_F(EndToEnd, WindowTitleSaysWhenTheRecordingCannotBeWritten)
     Child c(recorded_in_window(x, record));
     pid_t viewer = viewer_with_window(x, c);
     ASSERT_NE(viewer, 0);
-    const std::string title = std::string(TESTPATTERN_PATH) + ":0 - not recording: cannot write " +
-                              record.string() + ": No such file or directory";
+    // The program's title first; the pixel under the pointer may come between.
+    const std::string title = "\"" + std::string(TESTPATTERN_PATH) + ":0 - ";
+    const std::string note =
+        " - not recording: cannot write " + record.string() + ": No such file or directory\"";
     auto info = [&] { return x.run({"/usr/bin/xwininfo", "-id", x.window_of(viewer)}); };
-    EXPECT_TRUE(eventually([&] { return info().find("\"" + title + "\"") != std::string::npos; }))
-        << info();
+    EXPECT_TRUE(eventually([&] {
+        std::string i = info();
+        size_t at = i.find(title);
+        return at != std::string::npos && i.find(note, at + title.size() - 3) != std::string::npos;
+    })) << info();
     expect_eventually([&] { return x.screenshot(x.window_of(viewer), work.path()); },
                       kGridAndFrames, "the picture is shown all the same", 2);
     c.write_input("\n\n");

@@ -108,6 +108,11 @@ std::string word(const Event &e)
     return w;
 }
 
+unsigned long window_number(const std::string &text)
+{
+    return std::strtoul(text.c_str(), nullptr, 0);
+}
+
 std::string window_name(const XServer &x, const std::string &window)
 {
     return x.run({"/usr/bin/xdotool", "getwindowname", window});
@@ -284,7 +289,13 @@ TEST(WindowInput, FullScreenAndBackAndAScaleCappedToTheDisplay)
         return eventually([&] { return window_size(x, c.window()) == want; });
     };
     ASSERT_TRUE(size_is("1280x960")) << window_size(x, c.window());
-    c.xdotool({"key", "f"});
+    // The window manager gives the window the keys before F goes to it.
+    ASSERT_TRUE(eventually([&] {
+        x.run({"/usr/bin/xdotool", "windowactivate", "--sync", c.window()});
+        return window_number(x.run({"/usr/bin/xdotool", "getactivewindow"})) ==
+               window_number(c.window());
+    }));
+    x.run({"/usr/bin/xdotool", "key", "f"});
     ASSERT_TRUE(size_is("2048x1536")) << window_size(x, c.window());
     // 2048 x 1536 holds the picture three times, at 64, 48, black around.
     const Rgb black{0, 0, 0};
