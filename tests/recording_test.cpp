@@ -85,8 +85,9 @@ TEST(Recording, PicturesComeBackAsShownForTheirTimeOnScreen)
         const char *name;
         std::vector<Step> steps;
         uint64_t end_ns;
-        int pictures; // the different pictures that should come back
-        int dropped;  // the first ones shown that should not
+        int pictures;     // the different pictures shown
+        int dropped;      // the first ones shown that should not come back
+        int least_frames; // frames at the least
     } cases[] = {
         {"a small change, a palette change, and back", // each of them a frame
          {{drawn, 0},
@@ -96,16 +97,31 @@ TEST(Recording, PicturesComeBackAsShownForTheirTimeOnScreen)
           {one_pixel, 402 * kMs}},
          3000 * kMs,
          5,
-         0},
-        {"sixty a second", sixty_a_second, 1500 * kMs, 61, 0},
-        {"the untouched opening picture is no frame", {{opening, 0}, {drawn, 500 * kMs}}, 0, 1, 1},
-        {"nothing but the opening picture", {{opening, 0}}, 0, 1, 0},
+         0,
+         4}, // the picture of 401 ms was on screen for 1 ms
+        // 1/60 s is less than two hundredths: about one picture in three
+        // gives its frame to the next, which here is the picture before it
+        // again, so that the two frames read back as one.
+        {"sixty a second", sixty_a_second, 1500 * kMs, 61, 0, 20},
+        {"the untouched opening picture is no frame",
+         {{opening, 0}, {drawn, 500 * kMs}},
+         0,
+         1,
+         1,
+         1},
+        {"nothing but the opening picture", {{opening, 0}}, 0, 1, 0, 1},
         {"the same picture again is no new frame",
          {{drawn, 0}, {unchanged, 250 * kMs}, {small_box, 500 * kMs}},
          0,
          2,
-         0},
-        {"a hold longer than a delay can say", {{drawn, 0}, {small_box, 1'000'000 * kMs}}, 0, 2, 0},
+         0,
+         2},
+        {"a hold longer than a delay can say",
+         {{drawn, 0}, {small_box, 1'000'000 * kMs}},
+         0,
+         2,
+         0,
+         2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,28 +156,39 @@ TEST(Recording, PicturesComeBackAsShownForTheirTimeOnScreen)
         shown.erase(shown.begin(), shown.begin() + c.dropped);
         since.erase(since.begin(), since.begin() + c.dropped);
         ASSERT_EQ(static_cast<int>(shown.size()), c.pictures);
-        // Each picture is one or more frames (a long hold goes on in more);
-        // the delays, added up, stay within half a hundredth of the truth.
-        size_t f = 0;
-        int total_cs = 0;
-        for (size_t i = 0; i < shown.size(); ++i) {
-            SCOPED_TRACE("picture " + std::to_string(i));
-            ASSERT_LT(f, gif.frames.size());
-            EXPECT_TRUE(gif.frames[f].picture.data == shown[i].data) << "the colours as shown";
+        // Each frame begins when a picture came on screen, to within half a
+        // hundredth (the delays added up stay true), and shows that picture
+        // or, when those after it were on screen for less than two
+        // hundredths, the last of them; a long hold goes on in more frames.
+        size_t f = 0, next = 0;
+        int total_cs = 0, frames = 0;
+        while (f < gif.frames.size()) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            ASSERT_LT(next, shown.size());
+            size_t began = next;
+            while (began < shown.size() &&
+                   std::fabs(total_cs - (since[began] - since[0]) / 1e7) > 0.5)
+                ++began;
+            ASSERT_LT(began, shown.size()) << "at " << total_cs << " cs no picture came";
+            size_t is = began;
+            while (is < shown.size() && gif.frames[f].picture.data != shown[is].data)
+                ++is;
+            ASSERT_LT(is, shown.size()) << "a picture as shown, in order";
+            int delay = 0;
             do
-                total_cs += gif.frames[f++].delay;
-            while (f < gif.frames.size() && gif.frames[f].picture.data == shown[i].data);
-            if (i + 1 < shown.size()) {
-                double truth = (since[i + 1] - since[0]) / 1e7;
-                EXPECT_LE(std::fabs(total_cs - truth), 0.5) << total_cs << " against " << truth;
-            } else {
-                double held = total_cs - (since[i] - since[0]) / 1e7;
-                EXPECT_GE(held, 99.5) << "the final picture is held a while";
-                EXPECT_GE(held + 0.5, (c.end_ns > since[i] ? c.end_ns - since[i] : 0) / 1e7)
-                    << "or for as long as it was on screen";
-            }
+                delay += gif.frames[f++].delay;
+            while (f < gif.frames.size() && gif.frames[f].picture.data == shown[is].data);
+            EXPECT_GE(delay, 2) << "no delay a browser would stretch";
+            total_cs += delay;
+            next = is + 1;
+            ++frames;
         }
-        EXPECT_EQ(f, gif.frames.size()) << "no frame that was not shown";
+        ASSERT_EQ(next, shown.size()) << "the last picture is the last frame";
+        double held = total_cs - (since.back() - since[0]) / 1e7;
+        EXPECT_GE(held, 99.5) << "the final picture is held a while";
+        EXPECT_GE(held + 0.5, (c.end_ns > since.back() ? c.end_ns - since.back() : 0) / 1e7)
+            << "or for as long as it was on screen";
+        EXPECT_GE(frames, c.least_frames);
     }
 }
 

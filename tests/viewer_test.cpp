@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "file_names.h"
 #include "layout.h"
+#include "os.h"
 #include "picture.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -102,6 +106,30 @@ TEST(ViewerFileNames, SnapshotPicturesAreFramesWithDigitsAndTheFinal)
     for (const char *other : {"frame-.png", "frame-12a.png", "frame-000001.png.bak", "Frame-1.png",
                               "final.png.part", "my-frame-000001.png", "frame-000001.PNG", "final"})
         EXPECT_FALSE(is_snapshot_picture(other)) << other;
+}
+
+TEST(ViewerFiles, ANewFileReplacesWhatIsThereButNeverWritesThroughALink)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("viewer-files-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "theirs") << "keep";
+    std::ofstream(dir / "old") << "old";
+    fs::create_symlink(dir / "theirs", dir / "link");
+    for (const char *name : {"link", "old", "new"}) {
+        std::FILE *f = os_create_file((dir / name).string());
+        ASSERT_NE(f, nullptr) << name;
+        std::fputs("ours", f);
+        std::fclose(f);
+        EXPECT_FALSE(fs::is_symlink(dir / name)) << name;
+        std::ifstream in(dir / name);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "ours") << name;
+    }
+    std::ifstream in(dir / "theirs");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep") << "the file the link named is left alone";
+    fs::remove_all(dir);
 }
 
 TEST(ViewerLayout, WholeNumberScalesCentred)

@@ -233,7 +233,7 @@ TEST_F(ViewerUse, RecordingThatCannotBeWrittenIsSaidOnceAndThePicturesAreWritten
     } cases[] = {
         {"a folder that does not exist", work.path() / "missing" / "run.gif",
          "No such file or directory"},
-        {"a name a folder has", work.path() / "taken.gif", "Is a directory"}, // found at the end
+        {"a name a folder has", work.path() / "taken.gif", "Is a directory"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ int os_lock_in_folder(const std::string &folder, const char *name);
 int os_folder_names(const std::string &folder, std::vector<std::string> *names);
 int os_remove_file(const std::string &path);
 bool os_exists(const std::string &path);
+bool os_is_folder(const std::string &path);
+// Makes a new file at path for writing, replacing what is there but never
+// following a symbolic link that another user may have planted there; NULL,
+// with errno, when it cannot.
+std::FILE *os_create_file(const std::string &path);
 // The longest file name the folder's file system takes; 255 if it will not
 // say.
 size_t os_name_max(const std::string &folder);

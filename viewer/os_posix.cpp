@@ -134,6 +134,27 @@ int os_remove_file(const std::string &path)
     return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
+bool os_is_folder(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::FILE *os_create_file(const std::string &path)
+{
+    unlink(path.c_str()); // a file or link left there goes; what it pointed to stays
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE *f = fdopen(fd, "wb");
+    if (!f) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+    }
+    return f;
+}
+
 bool os_exists(const std::string &path)
 {
     struct stat st;

@@ -16,7 +16,13 @@ bool open_partial(const std::string &path, const char *kind, PartialFile *out, s
     out->path = path;
     out->partial = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + ".Tevlar.Exe-" +
                    std::to_string(os_process_id()) + kind + ".part";
-    out->file = std::fopen(out->partial.c_str(), "wbe");
+    // A folder's name is found now, not when the rename at the end fails.
+    if (path.empty() || path.back() == '/' || os_is_folder(path)) {
+        out->file = nullptr;
+        errno = EISDIR;
+    } else {
+        out->file = os_create_file(out->partial);
+    }
     if (!out->file) {
         *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;

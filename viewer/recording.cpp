@@ -13,6 +13,9 @@ namespace
 
 constexpr uint64_t kNsPerCentisecond = 10'000'000;
 constexpr uint64_t kLongestDelay = 0xFFFF; // what a frame's delay field holds
+// Browsers play a delay below two hundredths as a tenth of a second: a
+// picture on screen for less shares its frame with the one after it.
+constexpr uint64_t kShortestDelay = 2;
 
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -163,6 +166,12 @@ bool write_image(Recording *r, RecordedFrame *f, const Rect &rect, int delay)
     return true;
 }
 
+// The centiseconds since the start, to the nearest.
+uint64_t total_at(const Recording &r, uint64_t ns)
+{
+    return (ns - r.start_ns + kNsPerCentisecond / 2) / kNsPerCentisecond;
+}
+
 // Writes the pending frame, on screen until end_ns. The delays are rounded
 // on the time since the start, so that their sum stays true.
 bool write_pending(Recording *r, uint64_t end_ns)
@@ -176,7 +185,7 @@ bool write_pending(Recording *r, uint64_t end_ns)
         rect = changed_rect(*f, *r->written);
     if (rect.w == 0)
         rect = Rect{0, 0, 1, 1};
-    uint64_t total = (end_ns - r->start_ns + kNsPerCentisecond / 2) / kNsPerCentisecond;
+    uint64_t total = total_at(*r, end_ns);
     uint64_t delay = total - r->centiseconds;
     // A longer hold than a delay takes goes on in one-pixel frames that
     // change nothing.
@@ -240,6 +249,11 @@ void recording_show(Recording *r, const Picture &picture, uint64_t now_ns)
             return; // still the same on screen
         // Nothing drawn yet is no frame, unless it is all there ever is.
         bool drop = r->frames == 0 && r->pending_is_opening;
+        if (!drop && total_at(*r, now_ns) - r->centiseconds < kShortestDelay) {
+            take(r->pending.get(), picture); // too short for a frame: this one takes its place
+            r->pending_is_opening = is_opening_picture(picture);
+            return;
+        }
         if (!drop && !write_or_fail(r, now_ns))
             return;
     }

@@ -58,8 +58,10 @@ inline constexpr uint64_t kFinalHoldNs = 1'000'000'000;
 bool recording_start(Recording *r, const std::string &path);
 
 // The picture now on screen. The frame before it is written, now that its
-// time is known; a picture like the one before is no new frame, and the
-// untouched opening picture is dropped when a drawn one follows. A write
+// time is known; a picture like the one before is no new frame, one that
+// was on screen for less than two hundredths of a second gives its frame
+// to this one, and the untouched opening picture is dropped when a drawn
+// one follows. A write
 // that fails is said once and ends the recording, never the viewer.
 // now_ns: the monotonic clock.
 void recording_show(Recording *r, const Picture &picture, uint64_t now_ns);
