@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // input_latency - how long a key takes from the X server to fb_wait_event
-// through the viewer's window, against the same key reaching a plain X
-// window of this process; and the viewer's processor time per pointer
-// event it passes on, against this process's own for taking the same
-// events straight from X. Needs a display with the XTEST extension (run
-// by bench/input_latency.sh under Xvfb) and the viewer on PATH.
+// through the viewer's window, against the same key passed on by a plain X
+// client through a pipe; and the viewer's processor time per pointer event
+// it passes on, against the plain client's for the same events. Needs a display with the XTEST
+// extension (run by bench/input_latency.sh under Xvfb) and the viewer on PATH.
 //
-// Goals: the median latency within 5 times the plain window's, and the
+// Goals: the median latency within 3 times the plain client's, and the
 // viewer's cost per event within 4 times the plain client's.
 #include "framebuffer.h"
 
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -31,7 +31,7 @@ namespace
 
 constexpr int kKeys = 200;
 constexpr int kMoves = 4000;
-constexpr double kLatencyGoal = 5.0;
+constexpr double kLatencyGoal = 3.0;
 constexpr double kCostGoal = 4.0;
 
 uint64_t now_ns()
@@ -85,6 +85,8 @@ struct Figures {
 
 Figures figures(std::vector<uint64_t> ns)
 {
+    if (ns.empty())
+        return {0, 0};
     std::sort(ns.begin(), ns.end());
     return {ns[ns.size() / 2] / 1e3, ns.back() / 1e3};
 }
@@ -99,18 +101,23 @@ bool wait_for(int type)
     return false;
 }
 
+// The anchor: a plain X client of its own process, a window over the whole
+// screen, that passes each key press and pointer move on through a pipe,
+// as the viewer passes them on through its socket.
 struct Plain {
-    Display *x;
-    Window w;
+    pid_t pid = 0;
+    int events = -1; // a byte for each event it took
 };
 
-// A window of our own over the whole screen, taking keys and motion.
-Plain plain_window(Display *x)
+[[noreturn]] void run_plain(int out)
 {
+    Display *x = XOpenDisplay(nullptr);
+    if (!x)
+        _exit(1);
     int s = DefaultScreen(x);
     XSetWindowAttributes a = {};
     a.override_redirect = True;
-    a.event_mask = KeyPressMask | KeyReleaseMask | PointerMotionMask;
+    a.event_mask = KeyPressMask | PointerMotionMask;
     Window w = XCreateWindow(x, RootWindow(x, s), 0, 0, DisplayWidth(x, s), DisplayHeight(x, s), 0,
                              CopyFromParent, InputOutput, CopyFromParent,
                              CWOverrideRedirect | CWEventMask, &a);
@@ -118,15 +125,41 @@ Plain plain_window(Display *x)
     XSync(x, False);
     XSetInputFocus(x, w, RevertToPointerRoot, CurrentTime);
     XSync(x, False);
-    return {x, w};
+    char ready = 'r';
+    if (write(out, &ready, 1) != 1)
+        _exit(1);
+    for (;;) {
+        XEvent ev;
+        XNextEvent(x, &ev);
+        char b = ev.type == KeyPress ? 'k' : 'm';
+        if ((ev.type == KeyPress || ev.type == MotionNotify) && write(out, &b, 1) != 1)
+            _exit(0);
+    }
 }
 
-void next_x_event(Display *x, int type)
+bool start_plain(Plain *p)
 {
-    XEvent ev;
-    do
-        XNextEvent(x, &ev);
-    while (ev.type != type);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    p->pid = fork();
+    if (p->pid == 0) {
+        close(fds[0]);
+        run_plain(fds[1]);
+    }
+    close(fds[1]);
+    p->events = fds[0];
+    char ready;
+    return p->pid > 0 && read(p->events, &ready, 1) == 1;
+}
+
+bool plain_took(const Plain &p, char kind)
+{
+    char b;
+    while (read(p.events, &b, 1) == 1)
+        if (b == kind)
+            return true;
+    return false;
 }
 
 void press(Display *x, KeyCode key, bool down)
@@ -144,28 +177,27 @@ void move(Display *x, int i)
     XFlush(x);
 }
 
-Figures plain_latency(Display *x, KeyCode key)
+Figures plain_latency(Display *x, const Plain &p, KeyCode key, bool *ok)
 {
     std::vector<uint64_t> ns;
-    for (int i = 0; i < kKeys; ++i) {
+    for (int i = 0; i < kKeys && *ok; ++i) {
         uint64_t t0 = now_ns();
         press(x, key, true);
-        next_x_event(x, KeyPress);
+        *ok = plain_took(p, 'k');
         ns.push_back(now_ns() - t0);
         press(x, key, false);
-        next_x_event(x, KeyRelease);
     }
     return figures(ns);
 }
 
-double plain_cost_ns(Display *x)
+double plain_cost_ns(Display *x, const Plain &p, bool *ok)
 {
-    uint64_t c0 = cpu_ns(getpid());
-    for (int i = 0; i < kMoves; ++i) {
+    uint64_t c0 = cpu_ns(p.pid);
+    for (int i = 0; i < kMoves && *ok; ++i) {
         move(x, i);
-        next_x_event(x, MotionNotify);
+        *ok = plain_took(p, 'm');
     }
-    return double(cpu_ns(getpid()) - c0) / kMoves;
+    return double(cpu_ns(p.pid) - c0) / kMoves;
 }
 
 Figures viewer_latency(Display *x, KeyCode key, bool *ok)
@@ -217,13 +249,20 @@ int main()
     }
     KeyCode key = XKeysymToKeycode(x, 'a');
 
-    Plain plain = plain_window(x);
-    XWarpPointer(x, None, plain.w, 0, 0, 0, 0, 10, 10);
+    Plain plain;
+    bool ok = start_plain(&plain);
+    XTestFakeMotionEvent(x, DefaultScreen(x), 10, 10, CurrentTime);
     XSync(x, False);
-    Figures direct = plain_latency(x, key);
-    double direct_cost = plain_cost_ns(x);
-    XDestroyWindow(x, plain.w);
-    XSync(x, False);
+    Figures direct = ok ? plain_latency(x, plain, key, &ok) : Figures{};
+    double direct_cost = ok ? plain_cost_ns(x, plain, &ok) : 0;
+    if (plain.pid > 0) {
+        kill(plain.pid, SIGKILL);
+        waitpid(plain.pid, nullptr, 0);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "input_latency: the plain X client took no events\n");
+        return 2;
+    }
 
     fb_open(1);
     if (!fb_block() || fb_input_enable(0) != 0) {
@@ -236,7 +275,7 @@ int main()
     XTestFakeMotionEvent(x, s, DisplayWidth(x, s) / 2, DisplayHeight(x, s) / 2, CurrentTime);
     XSync(x, False);
     sleep(1); // the window is up and painted
-    bool ok = viewer != 0;
+    ok = viewer != 0;
     Figures through = viewer_latency(x, key, &ok);
     double cost = ok ? viewer_cost_ns(x, viewer, &ok) : 0;
     fb_close();
@@ -249,11 +288,11 @@ int main()
 
     std::printf("key to the program (%d keys)    median %8.1f us   worst %8.1f us\n", kKeys,
                 through.median_us, through.worst_us);
-    std::printf("key to a plain X window         median %8.1f us   worst %8.1f us\n",
+    std::printf("key to a plain X client         median %8.1f us   worst %8.1f us\n",
                 direct.median_us, direct.worst_us);
     std::printf("processor time per pointer event (%d): viewer %.1f us, plain X client %.1f us\n",
                 kMoves, cost / 1e3, direct_cost / 1e3);
-    bool met = report("latency through the viewer / plain window",
+    bool met = report("latency through the viewer / plain client",
                       through.median_us / direct.median_us, kLatencyGoal);
     met &= report("viewer cost per event / plain client", cost / direct_cost, kCostGoal);
     XCloseDisplay(x);

@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     uint32_t palette[256] = {};
     palette[1] = 0xFFFF0000;
     palette[2] = 0xFF0000FF;
-    Uint32 next = SDL_GetTicks();
+    const Uint32 start = SDL_GetTicks();
     for (int i = 0; i < frames; ++i) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev))
@@ -45,7 +45,7 @@ int main(int argc, char **argv)
         SDL_UpdateTexture(texture, nullptr, shown, sizeof shown[0]);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
-        next += 1000 / 60 + (i % 3 == 0); // 16.67 ms on average
+        Uint32 next = start + static_cast<Uint32>((i + 1) * 1000LL / 60); // 60 a second, exactly
         Sint32 left = static_cast<Sint32>(next - SDL_GetTicks());
         if (left > 0)
             SDL_Delay(static_cast<Uint32>(left));

@@ -18,6 +18,7 @@ Xvfb -displayfd 9 -screen 0 1920x1200x24 -nolisten tcp 9>"$work/display" 2>/dev/
 xvfb=$!
 cleanup() {
   [ -z "${vpid:-}" ] || kill "$vpid" 2>/dev/null || true
+  [ -z "${client:-}" ] || kill "$client" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }

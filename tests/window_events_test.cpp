@@ -220,4 +220,50 @@ TEST(WindowKeys, TheWindowsKeysAndCtrlWhenTheClientTakesAllKeys)
     }
 }
 
+TEST(WindowKeys, RepeatsAndReleasesGoWhereTheirPressWent)
+{
+    // Steps of one run: (event, client takes all keys) and where it goes.
+    const char *kClient = "client", *kKept = "kept", *kAct = "act";
+    struct Step {
+        const char *what;
+        SDL_Event ev;
+        bool all_keys;
+        const char *route;
+    } steps[] = {
+        {"S: the window saves", key(SDL_KEYDOWN, SDLK_s, 0), false, kAct},
+        {"its text", text("s"), false, kKept},
+        {"Ctrl meanwhile is the client's", key(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL), false,
+         kClient},
+        {"S repeats: still the window's, no second save", key(SDL_KEYDOWN, SDLK_s, KMOD_LCTRL, 1),
+         false, kKept},
+        {"S released", key(SDL_KEYUP, SDLK_s, KMOD_LCTRL), false, kKept},
+        {"a: the client's", key(SDL_KEYDOWN, SDLK_a, 0), false, kClient},
+        {"its text too", text("a"), false, kClient},
+        {"all keys: S is the client's", key(SDL_KEYDOWN, SDLK_s, 0), true, kClient},
+        {"Ctrl comes while S is held", key(SDL_KEYDOWN, SDLK_RCTRL, KMOD_RCTRL), true, kClient},
+        {"S repeats with Ctrl: still the client's", key(SDL_KEYDOWN, SDLK_s, KMOD_RCTRL, 1), true,
+         kClient},
+        {"its text", text("s"), true, kClient},
+        {"S released to the client", key(SDL_KEYUP, SDLK_s, KMOD_RCTRL), true, kClient},
+        {"Ctrl+Q: the window's", key(SDL_KEYDOWN, SDLK_q, KMOD_RCTRL), true, kAct},
+        {"Ctrl let go: the client's", key(SDL_KEYUP, SDLK_RCTRL, 0), true, kClient},
+        {"Q repeats without Ctrl: still the window's", key(SDL_KEYDOWN, SDLK_q, 0, 1), true, kKept},
+        {"its text", text("q"), true, kKept},
+        {"Q released", key(SDL_KEYUP, SDLK_q, 0), true, kKept},
+        {"Q again without Ctrl: the client's", key(SDL_KEYDOWN, SDLK_q, 0), true, kClient},
+        {"a repeat whose press was never seen", key(SDL_KEYDOWN, SDLK_f, 0, 1), false, kClient},
+        {"a release whose press was never seen", key(SDL_KEYUP, SDLK_f, 0), false, kClient},
+        {"the pointer is no key", motion(), false, kClient},
+    };
+    WindowKeyRouting r;
+    for (const Step &s : steps) {
+        const WindowKey *k = nullptr;
+        KeyRoute route = route_key(&r, s.ev, s.all_keys, &k);
+        const char *got = route == KeyRoute::act ? kAct : route == KeyRoute::kept ? kKept : kClient;
+        EXPECT_STREQ(got, s.route) << s.what;
+        EXPECT_EQ(k != nullptr, route == KeyRoute::act) << s.what;
+    }
+    EXPECT_TRUE(r.kept.empty()) << "every key the window kept was released";
+}
+
 } // namespace

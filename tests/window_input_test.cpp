@@ -235,6 +235,25 @@ TEST(WindowInput, ButtonsWheelAndInspectorAtPicturePixelsInEachScale)
     }
 }
 
+TEST(WindowInput, ThePixelUnderAStillPointerFollowsANewScale)
+{
+    X_SERVER_OR_SKIP(x, false);
+    TempDir work;
+    EventClient c(x, work.path(), false);
+    ASSERT_EQ(c.enable(), "enable=0");
+    c.xdotool({"mousemove", "--window", c.window(), "201", "101"});
+    Event before;
+    do // after any move from where the pointer was at the start
+        before = c.next({FB_EV_MOUSE_MOVE});
+    while (before.type && !(before.x == 100 && before.y == 50));
+    ASSERT_EQ(before.type, FB_EV_MOUSE_MOVE) << "the pointer at 100, 50";
+    c.xdotool({"key", "1"}); // the window shrinks from its top left corner
+    Event after = c.next({FB_EV_MOUSE_MOVE});
+    EXPECT_EQ(after.x, 201);
+    EXPECT_EQ(after.y, 101);
+    EXPECT_EQ(c.state('a'), "state down=0 buttons=0 x=201 y=101");
+}
+
 TEST(WindowInput, TheWindowsKeysStayItsOwnUnlessTheClientTakesAllKeys)
 {
     X_SERVER_OR_SKIP(x, false);

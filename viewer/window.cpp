@@ -214,8 +214,11 @@ class Viewer
             running_ = false;
             return;
         }
-        if (ev.type == SDL_WINDOWEVENT)
+        if (ev.type == SDL_WINDOWEVENT) {
             dirty_ = true; // exposed, resized, restored: paint again
+            if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                pointer_after_resize(ev);
+        }
         if (keep_for_window(ev))
             return;
         FbEvent out[kMostEventsPerSdlEvent];
@@ -228,34 +231,38 @@ class Viewer
             title_due_ = true;
     }
 
-    // Whether ev is the window's own: one of its keys, that key's release,
-    // or the text it typed.
+    // Whether ev is the window's own: one of its keys, that key's repeats
+    // and release, or the text it typed.
     bool keep_for_window(const SDL_Event &ev)
     {
-        if (ev.type == SDL_KEYDOWN) {
-            const WindowKey *k =
-                window_key(ev.key.keysym.sym, ev.key.keysym.mod, client_takes_all_keys());
-            swallow_text_ = k != nullptr;
-            if (!k)
-                return false;
-            kept_keys_.push_back(ev.key.keysym.sym);
-            if (!ev.key.repeat)
-                act(*k);
-            return true;
+        const WindowKey *key = nullptr;
+        switch (route_key(&keys_, ev, client_takes_all_keys(), &key)) {
+        case KeyRoute::client:
+            return false;
+        case KeyRoute::act:
+            act(*key);
+            break;
+        case KeyRoute::kept:
+            break;
         }
-        if (ev.type == SDL_KEYUP) {
-            auto it = std::find(kept_keys_.begin(), kept_keys_.end(), ev.key.keysym.sym);
-            if (it == kept_keys_.end())
-                return false;
-            kept_keys_.erase(std::remove(it, kept_keys_.end(), ev.key.keysym.sym),
-                             kept_keys_.end());
-            return true;
-        }
-        if (ev.type == SDL_TEXTINPUT && swallow_text_) {
-            swallow_text_ = false;
-            return true;
-        }
-        return false;
+        return true;
+    }
+
+    // A new size puts another picture pixel under a pointer that has not
+    // moved: taken as a move to where it is.
+    void pointer_after_resize(const SDL_Event &resized)
+    {
+        if (SDL_GetMouseFocus() != w_->window)
+            return;
+        int gx = 0, gy = 0, wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(w_->window, &wx, &wy);
+        SDL_Event moved = {};
+        moved.type = SDL_MOUSEMOTION;
+        moved.motion.timestamp = resized.window.timestamp;
+        moved.motion.x = gx - wx;
+        moved.motion.y = gy - wy;
+        handle(moved);
     }
 
     PicturePoint pointer_at(const SDL_Event &ev) const
@@ -375,9 +382,8 @@ class Viewer
     std::string note_;
     std::string title_;
     HeldInput held_;
-    std::vector<SDL_Keycode> kept_keys_; // pressed as the window's keys
-    bool swallow_text_ = false;          // the text the last key typed is the window's
-    bool title_due_ = false;             // the pointer moved since the title was made
+    WindowKeyRouting keys_;
+    bool title_due_ = false; // the pointer moved since the title was made
     bool running_ = true;
     bool dirty_ = false;
 };

@@ -2,6 +2,8 @@
 // window_keys.cpp - the window's own keys.
 #include "window_keys.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -23,4 +25,38 @@ const WindowKey *window_key(SDL_Keycode key, Uint16 mods, bool client_takes_all_
         if (k.key == key)
             return &k;
     return nullptr;
+}
+
+KeyRoute route_key(WindowKeyRouting *r, const SDL_Event &ev, bool client_takes_all_keys,
+                   const WindowKey **key)
+{
+    auto kept = [&](SDL_Keycode sym) {
+        return std::find(r->kept.begin(), r->kept.end(), sym) != r->kept.end();
+    };
+    if (ev.type == SDL_KEYDOWN) {
+        SDL_Keycode sym = ev.key.keysym.sym;
+        if (ev.key.repeat) { // goes where its press went
+            r->swallow_text = kept(sym);
+            return r->swallow_text ? KeyRoute::kept : KeyRoute::client;
+        }
+        r->kept.erase(std::remove(r->kept.begin(), r->kept.end(), sym), r->kept.end());
+        *key = window_key(sym, ev.key.keysym.mod, client_takes_all_keys);
+        r->swallow_text = *key != nullptr;
+        if (!*key)
+            return KeyRoute::client;
+        r->kept.push_back(sym);
+        return KeyRoute::act;
+    }
+    if (ev.type == SDL_KEYUP) {
+        auto it = std::find(r->kept.begin(), r->kept.end(), ev.key.keysym.sym);
+        if (it == r->kept.end())
+            return KeyRoute::client;
+        r->kept.erase(it);
+        return KeyRoute::kept;
+    }
+    if (ev.type == SDL_TEXTINPUT && r->swallow_text) {
+        r->swallow_text = false;
+        return KeyRoute::kept;
+    }
+    return KeyRoute::client;
 }
