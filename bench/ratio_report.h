@@ -38,6 +38,8 @@ class RatioReporter : public benchmark::ConsoleReporter
     {
         // The median of the repetitions where there are several, else the one run.
         for (const Run &run : runs) {
+            if (run.error_occurred) // it ran, and failed: its goals are missed
+                failed_[run.run_name.str()] = run.error_message;
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (median || (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
                            !seconds_.count(run.run_name.str())))
@@ -55,6 +57,14 @@ class RatioReporter : public benchmark::ConsoleReporter
         std::printf("\n%-36s %-30s %8s %10s\n", "benchmark", "against", "ratio", "goal");
         for (const Goal &g : goals) {
             auto s = seconds_.find(g.subject), a = seconds_.find(g.anchor);
+            const std::string *why = failure(g.subject) ? failure(g.subject) : failure(g.anchor);
+            if (why) {
+                ++missed;
+                ++checked;
+                std::printf("%-36s %-30s %8s %10s MISSED: %s\n", g.subject.c_str(),
+                            g.anchor.c_str(), "-", "", why->c_str());
+                continue;
+            }
             if (s == seconds_.end() || a == seconds_.end())
                 continue; // filtered out of this run, or a peer not built
             double ratio = s->second / a->second;
@@ -77,6 +87,13 @@ class RatioReporter : public benchmark::ConsoleReporter
     }
 
   private:
+    const std::string *failure(const std::string &name) const
+    {
+        auto it = failed_.find(name);
+        return it == failed_.end() ? nullptr : &it->second;
+    }
+
+    std::map<std::string, std::string> failed_; // benchmark: its error
     static double time_unit_per_second(benchmark::TimeUnit unit)
     {
         switch (unit) {
