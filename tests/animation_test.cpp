@@ -17,8 +17,9 @@ namespace
 {
 
 struct Seen {
-    int pictures = 0; // frame files written
-    int torn = 0;     // with the top half in one colour and the bottom in the other
+    int pictures = 0;    // frame files written, or screenshots taken
+    int torn = 0;        // with the top half in one colour and the bottom in the other
+    std::string missing; // a tool the window test needs, when one is
 };
 
 Seen look_at_snapshots(const fs::path &folder)
@@ -68,8 +69,7 @@ TEST(Animation, WithoutFramesTheSamePicturesTear)
 Seen animate_in_a_window(const char *how)
 {
     Seen seen;
-    std::string missing;
-    if (!XServer::available(false, &missing))
+    if (!XServer::available(false, &seen.missing))
         return seen;
     XServer x(false);
     EXPECT_TRUE(x.ok());
@@ -103,16 +103,18 @@ Seen animate_in_a_window(const char *how)
 TEST(Animation, WholeFramesAreNeverTornInAWindow)
 {
     Seen seen = animate_in_a_window("frames");
-    if (seen.pictures == 0)
-        GTEST_SKIP() << "no X server here";
+    if (!seen.missing.empty())
+        GTEST_SKIP() << seen.missing;
+    ASSERT_GT(seen.pictures, 0) << "no picture of the window was taken";
     EXPECT_EQ(seen.torn, 0) << "of " << seen.pictures << " screenshots";
 }
 
 TEST(Animation, WithoutFramesTheWindowTears)
 {
     Seen seen = animate_in_a_window("plain");
-    if (seen.pictures == 0)
-        GTEST_SKIP() << "no X server here";
+    if (!seen.missing.empty())
+        GTEST_SKIP() << seen.missing;
+    ASSERT_GT(seen.pictures, 0) << "no picture of the window was taken";
     EXPECT_GT(seen.torn, 0) << "of " << seen.pictures << " screenshots: the test cannot see a tear";
 }
 

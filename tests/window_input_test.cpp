@@ -308,13 +308,20 @@ TEST(WindowInput, FullScreenAndBackAndAScaleCappedToTheDisplay)
         return eventually([&] { return window_size(x, c.window()) == want; });
     };
     ASSERT_TRUE(size_is("1280x960")) << window_size(x, c.window());
-    // The window manager gives the window the keys before F goes to it.
-    ASSERT_TRUE(eventually([&] {
+    // The window manager gives the window the keys before F goes to it; a
+    // press that still went astray (the size stays) is made again.
+    auto has_the_keys = [&] {
         x.run({"/usr/bin/xdotool", "windowactivate", "--sync", c.window()});
-        return window_number(x.run({"/usr/bin/xdotool", "getactivewindow"})) ==
-               window_number(c.window());
-    }));
-    x.run({"/usr/bin/xdotool", "key", "f"});
+        unsigned long ours = window_number(c.window());
+        return window_number(x.run({"/usr/bin/xdotool", "getactivewindow"})) == ours &&
+               window_number(x.run({"/usr/bin/xdotool", "getwindowfocus", "-f"})) == ours;
+    };
+    for (int i = 0; i < 3 && window_size(x, c.window()) == "1280x960"; ++i) {
+        ASSERT_TRUE(eventually(has_the_keys));
+        x.run({"/usr/bin/xdotool", "key", "f"});
+        eventually([&] { return window_size(x, c.window()) != "1280x960"; },
+                   std::chrono::seconds(5));
+    }
     ASSERT_TRUE(size_is("2048x1536")) << window_size(x, c.window());
     // 2048 x 1536 holds the picture three times, at 64, 48, black around.
     const Rgb black{0, 0, 0};

@@ -30,26 +30,31 @@ g++ -std=c++20 -Wall -Wextra -Werror "${extra[@]}" "$here/consumer.cpp" -o cxx_c
   $(pkg-config --cflags --libs framebuffer)
 # The archive alone, as a user who links statically gets it.
 gcc -std=c11 -Wall -Wextra -Werror "${extra[@]}" "$here/consumer.c" -o c_static_consumer \
-  $(pkg-config --cflags framebuffer) -Wl,-Bstatic $(pkg-config --static --libs framebuffer) \
-  -Wl,-Bdynamic
+  $(pkg-config --cflags framebuffer) $(pkg-config --variable=static_libs framebuffer)
 if readelf -d c_static_consumer | grep -q 'NEEDED.*libframebuffer'; then
   echo "c_static_consumer needs the shared library"; exit 1
 fi
 readelf -d c_consumer | grep -q 'NEEDED.*\[libframebuffer\.so\.1\]' ||
   { echo "c_consumer does not use libframebuffer.so.1"; exit 1; }
 cmake -S "$here/cmake_consumer" -B cmake_build -DCMAKE_PREFIX_PATH="$tmp/prefix" \
-  -DCMAKE_CXX_FLAGS="${extra[*]:-}" -DCMAKE_EXE_LINKER_FLAGS="${extra[*]:-}" >/dev/null
+  -DCMAKE_C_FLAGS="${extra[*]:-}" -DCMAKE_CXX_FLAGS="${extra[*]:-}" \
+  -DCMAKE_EXE_LINKER_FLAGS="${extra[*]:-}" >/dev/null
 cmake --build cmake_build >/dev/null
 # The README's first C example, as a newcomer copies it.
 sed -n '/^```c$/,/^```$/p' "$here/../../README.md" | sed '1d;/^```$/,$d' >demo.c
 [ -s demo.c ] || { echo "no C example in the README"; exit 1; }
 gcc -Wall -Wextra -Werror "${extra[@]}" demo.c $(pkg-config --cflags --libs framebuffer) -o demo
+gcc -Wall -Wextra -Werror "${extra[@]}" demo.c $(pkg-config --cflags framebuffer) \
+  $(pkg-config --variable=static_libs framebuffer) -o demo_static
 
 export LD_LIBRARY_PATH=$tmp/prefix/lib
 ./demo </dev/null >/dev/null 2>demo.err || { echo "the README's example failed:"; cat demo.err; exit 1; }
 [ -s demo.png ] || { echo "the README's example saved no demo.png"; exit 1; }
+rm demo.png
+./demo_static </dev/null >/dev/null 2>demo.err || { echo "the README's example, linked statically, failed:"; cat demo.err; exit 1; }
+[ -s demo.png ] || { echo "the README's example, linked statically, saved no demo.png"; exit 1; }
 for p in ./c_consumer ./cxx_consumer ./c_static_consumer ./cmake_build/consumer \
-  ./cmake_build/static_consumer; do
+  ./cmake_build/static_consumer ./cmake_build/c_static_consumer; do
   out=$("$p")
   [ "$out" = drew ] || { echo "$p printed: $out"; exit 1; }
 done

@@ -14,7 +14,8 @@ rm -f "$build"/framebuffer_*.deb
 cmake --build "$build" --target package >"$tmp/package.log" 2>&1 || { cat "$tmp/package.log"; exit 1; }
 deb=$(ls "$build"/framebuffer_*.deb)
 if command -v lintian >/dev/null; then
-  lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 || {
+  # Its scratch files go with ours.
+  TMPDIR=$tmp lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 || {
     echo "lintian found errors:"; grep -E '^E:' "$tmp/lintian.log"; exit 1; }
 else
   echo "lintian not found: the package is not linted"
