@@ -19,6 +19,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: the viewer writes the pictures as PNG files instead."
 fi
 if [ -t 0 ]; then
+  # Enter pressed while it was building would skip the pictures at once.
+  while read -r -t 0 _; do read -r _ || break; done
   if [ $headless = 1 ]; then
     echo "Press Enter for the next picture (twice)."
   else
