@@ -60,10 +60,13 @@ class EventClient
     {
         return child_;
     }
-    // xdotool's arguments after the window's focus is given.
+    // xdotool's arguments after the window's focus is given. SDL drops a
+    // click within 10 ms of the window taking the focus (the click that
+    // gave it), so the arguments wait a little longer.
     void xdotool(std::vector<std::string> args) const
     {
-        std::vector<std::string> argv = {"/usr/bin/xdotool", "windowfocus", "--sync", window()};
+        std::vector<std::string> argv = {"/usr/bin/xdotool", "windowfocus", "--sync",
+                                         window(),           "sleep",       "0.05"};
         argv.insert(argv.end(), args.begin(), args.end());
         x_.run(argv);
     }
