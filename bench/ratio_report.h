@@ -93,7 +93,6 @@ class RatioReporter : public benchmark::ConsoleReporter
         return it == failed_.end() ? nullptr : &it->second;
     }
 
-    std::map<std::string, std::string> failed_; // benchmark: its error
     static double time_unit_per_second(benchmark::TimeUnit unit)
     {
         switch (unit) {
@@ -109,6 +108,7 @@ class RatioReporter : public benchmark::ConsoleReporter
     }
 
     std::map<std::string, double> seconds_;
+    std::map<std::string, std::string> failed_; // benchmark: its error
 };
 
 // Keeps the processor busy for a moment, so that the first benchmark, an
