@@ -4,10 +4,8 @@
 #   bench/input_latency.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-Xvfb -displayfd 9 -screen 0 1920x1200x24 -nolisten tcp 9>"$work/display" 2>/dev/null &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+source "$(dirname "$0")/xvfb.sh"
+trap stop_xvfb EXIT
+start_xvfb
 cd "$work"
-DISPLAY=:$(cat "$work/display") PATH=$build/viewer:$PATH "$build/bench/input_latency"
+PATH=$build/viewer:$PATH "$build/bench/input_latency"

@@ -13,18 +13,14 @@ goal=1.15
 warm=2    # seconds before measuring: the window is up
 measure=6 # seconds measured
 
-work=$(mktemp -d)
-Xvfb -displayfd 9 -screen 0 1920x1200x24 -nolisten tcp 9>"$work/display" 2>/dev/null &
-xvfb=$!
+source "$(dirname "$0")/xvfb.sh"
 cleanup() {
   [ -z "${vpid:-}" ] || kill "$vpid" 2>/dev/null || true
   [ -z "${client:-}" ] || kill "$client" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
+  stop_xvfb
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+start_xvfb
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)

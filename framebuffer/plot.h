@@ -13,6 +13,7 @@
 #include "framebuffer.h"
 #include "shared_access.h"
 #include "surface.h"
+#include "wide_clones.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -153,14 +154,6 @@ inline uint8_t *fb_pixel(FrameBlock *block, uint32_t x, uint32_t y)
 {
     return &block->pixels[y][x];
 }
-
-// A function built once for each vector width, where the compiler can; the
-// loader picks the widest this processor has.
-#if FB_HAVE_TARGET_CLONES
-#define FB_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
-#define FB_WIDE_CLONES
-#endif
 
 namespace fb
 {

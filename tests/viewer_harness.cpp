@@ -258,6 +258,13 @@ std::string OtherWindow::id() const
     return x_.run({"/usr/bin/xdotool", "search", "--name", "^" + title_ + "$"});
 }
 
+unsigned long window_number(const std::string &text)
+{
+    size_t hash = text.find('#');
+    return std::strtoul(hash == std::string::npos ? text.c_str() : text.c_str() + hash + 1, nullptr,
+                        0);
+}
+
 Launch window_client(const XServer &x, const std::string &viewer_dir, std::vector<std::string> argv,
                      const std::filesystem::path &cwd)
 {

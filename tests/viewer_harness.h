@@ -98,6 +98,9 @@ class OtherWindow
     Child child_;
 };
 
+// A window id as xdotool prints it (decimal) or xprop (after '#', in hex).
+unsigned long window_number(const std::string &text);
+
 // A client of ours run with argv in cwd, its viewer (found in viewer_dir
 // first) on x's display, in the environment a user's desktop gives.
 Launch window_client(const XServer &x, const std::string &viewer_dir, std::vector<std::string> argv,

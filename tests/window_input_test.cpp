@@ -111,11 +111,6 @@ std::string word(const Event &e)
     return w;
 }
 
-unsigned long window_number(const std::string &text)
-{
-    return std::strtoul(text.c_str(), nullptr, 0);
-}
-
 std::string window_name(const XServer &x, const std::string &window)
 {
     return x.run({"/usr/bin/xdotool", "getwindowname", window});

@@ -17,14 +17,6 @@ namespace
 
 constexpr Rgb kWhite{255, 255, 255};
 
-// A window id as xdotool prints it (decimal) or xprop (after '#', in hex).
-unsigned long window_number(const std::string &text)
-{
-    size_t hash = text.find('#');
-    return std::strtoul(hash == std::string::npos ? text.c_str() : text.c_str() + hash + 1, nullptr,
-                        0);
-}
-
 // A client of ours, its viewer on the X server's display.
 Launch client(const XServer &x, const std::string &program, const std::string &how,
               const fs::path &cwd)

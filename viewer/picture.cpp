@@ -3,15 +3,10 @@
 #include "picture.h"
 
 #include "os.h"
+#include "wide_clones.h"
 
 #include <atomic>
 #include <cstring>
-
-#if FB_HAVE_TARGET_CLONES
-#define FB_VIEWER_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define FB_VIEWER_CLONES
-#endif
 
 namespace
 {
@@ -77,8 +72,8 @@ void acknowledge(FrameBlock *block)
 
 // Built for the wider instruction sets too: with them the compiler's own
 // choice of instructions for the same loop is a seventh faster here.
-FB_VIEWER_CLONES void convert_picture(const uint8_t (*pixels)[FB_WIDTH],
-                                      const PaletteEntry *palette, Argb (*shown)[FB_WIDTH])
+FB_WIDE_CLONES void convert_picture(const uint8_t (*pixels)[FB_WIDTH], const PaletteEntry *palette,
+                                    Argb (*shown)[FB_WIDTH])
 {
     Argb lut[FB_PALETTE_SIZE];
     for (int i = 0; i < FB_PALETTE_SIZE; ++i)
