@@ -151,8 +151,11 @@ bool XServer::available(bool with_window_manager, std::string *missing)
 XServer::XServer(bool with_window_manager)
 {
     Launch x;
-    x.argv = {"/usr/bin/Xvfb", "-displayfd", "1",  "-screen", "0",
-              "2048x1536x24",  "-nolisten",  "tcp"};
+    // -noreset: a desktop's server does not start afresh each time its last
+    // client leaves, and one that does can drop a client connecting meanwhile
+    // (the window manager while xprop looks for it).
+    x.argv = {"/usr/bin/Xvfb", "-displayfd", "1",   "-screen", "0",
+              "2048x1536x24",  "-nolisten",  "tcp", "-noreset"};
     xvfb_ = std::make_unique<Child>(x);
     std::string number = xvfb_->read_line();
     if (number.empty())
@@ -166,7 +169,11 @@ XServer::XServer(bool with_window_manager)
         wm.merge_stderr = true; // its start-up remarks are not wanted in the log
         wm_ = std::make_unique<Child>(wm);
         display_ = display;
-        if (!eventually([&] { return !property("", "_NET_SUPPORTING_WM_CHECK").empty(); }))
+        // Before anyone names the atom, xprop answers "no such atom".
+        if (!eventually([&] {
+                return property("", "_NET_SUPPORTING_WM_CHECK").find("window id #") !=
+                       std::string::npos;
+            }))
             display_.clear();
         return;
     }
