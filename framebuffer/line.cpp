@@ -53,6 +53,13 @@ __attribute__((noinline)) void sloped_line(FrameBlock *block, uint32_t x1, uint3
     fb_raise_frame_flag(block);
 }
 
+// OR, XOR and AND rows, out of the way of the common SET row.
+__attribute__((noinline)) void combined_row(FrameBlock *block, uint8_t *p, size_t n, Pen pen)
+{
+    combine_span(p, n, pen);
+    fb_raise_frame_flag(block);
+}
+
 __attribute__((noinline)) void vertical_line(FrameBlock *block, uint32_t x, uint32_t y1,
                                              uint32_t y2)
 {
@@ -84,9 +91,10 @@ extern "C" void fb_line(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
     uint32_t lo = std::min(x1, x2), hi = std::max(x1, x2);
     uint8_t *p = fb_pixel(block, lo, y1);
     Pen pen = fb_pen(block);
-    if (uint8_t(pen.mode - 1) < FB_MODE_AND) [[unlikely]] // OR, XOR, AND
-        combine_span(p, hi - lo + 1, pen);
-    else
-        fill_run(p, hi - lo + 1, pen.color);
+    if (uint8_t(pen.mode - 1) < FB_MODE_AND) [[unlikely]] { // OR, XOR, AND
+        combined_row(block, p, hi - lo + 1, pen);
+        return;
+    }
+    fill_run(p, hi - lo + 1, pen.color);
     fb_raise_frame_flag(block);
 }

@@ -60,9 +60,14 @@ void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b)
     if (a > b)
         std::swap(a, b);
     Pen pen = fb_pen(block);
+    // Down and up by turns. At the picture's stride the level-1 cache holds
+    // only about half of a full column's lines, so the column next to this
+    // one, the usual next call, then starts among the lines this one left.
+    bool up = fb_state.vspan_up = !fb_state.vspan_up;
+    ptrdiff_t step = up ? -ptrdiff_t{FB_WIDTH} : ptrdiff_t{FB_WIDTH};
     with_mode(pen.mode, [&](auto mode) {
-        uint8_t *p = fb_pixel(block, x, a);
-        for (uint32_t n = b - a + 1; n > 0; --n, p += FB_WIDTH)
+        uint8_t *p = fb_pixel(block, x, up ? b : a);
+        for (uint32_t n = b - a + 1; n > 0; --n, p += step)
             combine<mode()>(p, pen.color);
     });
 }

@@ -34,6 +34,7 @@ struct LibraryState {
     uint32_t closed;     // 1 once fb_close or the exit-time release has run
     uint32_t open_count; // viewer titles handed out so far
     uint32_t frame_open; // 1 between fb_frame_begin and fb_frame_end
+    bool vspan_up;       // the way the last vertical span was walked
     FbPacer pacer;
     FbInput input;
 };
