@@ -360,6 +360,8 @@ int main(int argc, char **argv)
             G{"line_rows<kOurs>", "anchor_memset_rows", 1.15},
             G{"line_columns<kOurs>", "anchor_column_walk", 1.05},
             G{"floor_rows", "anchor_memset_rows"},
+            // What a line call costs above the least a call can do.
+            G{"line_rows<kOurs>", "floor_rows", 1.10},
             G{"line_short<kOurs>", "anchor_memset_short", 2.0},
             G{"box_full<kOurs>/mode:0", "peer_pixman_fill", 1.0},
             G{"line_rows<kOurs>", "peer_pixman_fill", 1.0},
