@@ -66,9 +66,11 @@ void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b)
     bool up = fb_state.vspan_up = !fb_state.vspan_up;
     ptrdiff_t step = up ? -ptrdiff_t{FB_WIDTH} : ptrdiff_t{FB_WIDTH};
     with_mode(pen.mode, [&](auto mode) {
-        uint8_t *p = fb_pixel(block, x, up ? b : a);
-        for (uint32_t n = b - a + 1; n > 0; --n, p += step)
-            combine<mode()>(p, pen.color);
+        // An offset, so that no pointer past either end is ever formed.
+        uint8_t *first = fb_pixel(block, x, up ? b : a);
+        ptrdiff_t offset = 0;
+        for (uint32_t n = b - a + 1; n > 0; --n, offset += step)
+            combine<mode()>(first + offset, pen.color);
     });
 }
 
