@@ -23,7 +23,7 @@ extern "C" void fb_frame_begin(void)
     if (!block || fb_state.frame_open)
         return;
     fb_state.frame_open = 1;
-    shared_store(block->frame_sequence, shared_load(block->frame_sequence) | 1);
+    fb::shared_store(block->frame_sequence, fb::shared_load(block->frame_sequence) | 1);
     // The odd number is seen before any pixel of the new frame.
     std::atomic_thread_fence(std::memory_order_release);
 }
@@ -33,9 +33,9 @@ void fb_end_open_frame(FrameBlock *block)
     if (!fb_state.frame_open)
         return;
     fb_state.frame_open = 0;
-    uint32_t odd = shared_load(block->frame_sequence) | 1;
+    uint32_t odd = fb::shared_load(block->frame_sequence) | 1;
     // Release: every pixel of the frame is seen before the even number.
-    std::atomic_ref<uint32_t>(block->frame_sequence).store(odd + 1, std::memory_order_release);
+    fb::sequence_store(*block, odd + 1);
     fb_raise_frame_flag(block);
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // input.cpp - keys and the mouse from the viewer's window, through a socket
 // of their own beside the block.
-#include "input_wire.h"
 #include "platform.h"
 #include "surface.h"
+#include "wire.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,12 +39,11 @@ void hold_key(uint32_t key, bool down)
         *found = in.keys[--in.key_count];
 }
 
-void send_request(uint8_t type, uint32_t key)
+uint32_t send_request(uint8_t type, uint32_t key)
 {
-    FbEvent request = {};
-    request.type = type;
+    FbEvent request = fb::wire_message(type);
     request.key = key;
-    fb_plat_channel_send(input().fd, &request, sizeof request);
+    return fb_plat_channel_send(input().fd, &request, sizeof request);
 }
 
 // What an event or a message of the viewer's says about the state. True
@@ -53,17 +52,18 @@ bool take_in(const FbEvent &e)
 {
     FbInput &in = input();
     switch (e.type) {
-    case FB_WIRE_HELLO:
+    case fb::kWireHello:
         in.hello = true;
-        in.features = e.x;
+        // A viewer that speaks other messages is heard from no further.
+        in.features = fb::wire_version_understood(e.key) ? e.x : 0;
         return false;
-    case FB_WIRE_STATE_BEGIN:
+    case fb::kWireStateBegin:
         forget_state();
         return false;
-    case FB_WIRE_STATE_KEY:
+    case fb::kWireStateKey:
         hold_key(e.key, true);
         return false;
-    case FB_WIRE_STATE_END:
+    case fb::kWireStateEnd:
         in.mouse_x = e.x;
         in.mouse_y = e.y;
         in.buttons = e.button;
@@ -84,7 +84,7 @@ bool take_in(const FbEvent &e)
         in.mouse_y = e.y;
         return true;
     case FB_EV_DROPPED:
-        send_request(FB_WIRE_STATE, 0); // what was lost: the state, asked for again
+        send_request(fb::kWireState, 0); // what was lost: the state, asked for again
         return true;
     default: // a type we do not know, from a newer viewer, is passed over
         return e.type >= FB_EV_KEY_DOWN && e.type <= FB_EV_DROPPED;
@@ -166,12 +166,9 @@ extern "C" uint32_t fb_input_enable(uint32_t flags)
         if (n == sizeof e)
             take_in(e);
     }
-    if (!in.hello || !(in.features & FB_WIRE_FEATURE_INPUT))
+    if (!in.hello || !(in.features & fb::kWireFeatureInput))
         return ENOTSUP;
-    FbEvent request = {};
-    request.type = FB_WIRE_ENABLE;
-    request.key = flags;
-    uint32_t err = fb_plat_channel_send(in.fd, &request, sizeof request);
+    uint32_t err = send_request(fb::kWireEnable, flags);
     return err == EPIPE ? ENOTSUP : err;
 }
 

@@ -10,8 +10,8 @@
 #ifndef FRAMEBUFFER_PLOT_H
 #define FRAMEBUFFER_PLOT_H
 
+#include "block_access.h"
 #include "framebuffer.h"
-#include "shared_access.h"
 #include "surface.h"
 #include "wide_clones.h"
 
@@ -19,6 +19,10 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+
+using fb::flag_store;
+using fb::shared_load;
+using fb::shared_store;
 
 inline bool fb_visible(uint32_t x, uint32_t y)
 {

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // surface.cpp - opening and closing the picture: the block, the exit-time
-// release, and starting the viewer.
+// release and the fork rule (the viewer's start is launch.cpp's).
 #include "surface.h"
 
+#include "block_access.h"
 #include "platform.h"
-#include "shared_access.h"
 
-#include <cstdio>
 #include <cstring>
+
+using fb::flag_store;
 
 LibraryState fb_state;
 
@@ -28,34 +29,12 @@ void fill_opening_contents(FrameBlock *block)
     block->palette_flag = FB_FLAG_CHANGED;
 }
 
-// "<program>:<count in hex>". A program name too long for the buffer is cut
-// so that the colon and every digit of the count still fit.
-void build_title(char *title, const char *program, uint32_t count)
-{
-    char suffix[16];
-    int suffix_len = std::snprintf(suffix, sizeof suffix, ":%X", count);
-    size_t room = FB_TITLE_SIZE - 1 - static_cast<size_t>(suffix_len);
-    size_t len = std::strlen(program);
-    if (len > room)
-        len = room;
-    std::memcpy(title, program, len);
-    std::memcpy(title + len, suffix, static_cast<size_t>(suffix_len) + 1);
-}
-
-// Gives the viewer time to attach: it answers by writing 0 into frame_flag.
-void wait_for_viewer(FrameBlock *block)
-{
-    for (uint32_t i = 0; i < FB_ACK_POLLS; ++i) {
-        fb_plat_sleep_ms(FB_ACK_POLL_MS);
-        if (flag_load(block->frame_flag) == FB_FLAG_SEEN)
-            return;
-    }
-}
+} // namespace
 
 // A forked child inherits no open surface: it lets go of its copy of the
 // block without a word to the viewer, which still belongs to the parent.
 // Runs between fork() and its return in the child.
-void forget_surface_in_child()
+void fb_forget_surface_in_child()
 {
     if (fb_state.block && !fb_state.closed)
         fb_plat_shared_free(fb_state.block);
@@ -64,8 +43,6 @@ void forget_surface_in_child()
     fb_state.frame_open = 0;
     fb_input_close(); // the events are the parent's
 }
-
-} // namespace
 
 extern "C" uint32_t fb_open(int foreground)
 {
@@ -81,33 +58,7 @@ extern "C" uint32_t fb_open(int foreground)
     fb_state.block = block;
     fill_opening_contents(block);
 
-    char title[FB_TITLE_SIZE];
-    char viewer[FB_PATH_SIZE];
-    char arguments[FB_ARGS_SIZE] = {};
-    char program[FB_TITLE_SIZE];
-    uint32_t pid = 0;
-    if (uint32_t err = fb_plat_process_info(&pid, program, sizeof program))
-        return err;
-    if (uint32_t err = fb_plat_exit_add(fb_exit_handler))
-        return err;
-    if (uint32_t err = fb_plat_fork_add(forget_surface_in_child))
-        return err;
-    build_title(title, program, fb_state.open_count);
-    ++fb_state.open_count;
-    if (uint32_t err = fb_plat_search_path(FB_VIEWER_NAME, viewer, sizeof viewer))
-        return err;
-    std::snprintf(arguments, sizeof arguments, "%s 0x%08X 0x%08X", title, block_name, pid);
-    int viewer_end = -1;
-    fb_input_open(&viewer_end);
-    uint32_t err = fb_plat_start_session(viewer, arguments, foreground, viewer_end);
-    if (viewer_end >= 0)
-        fb_plat_close(viewer_end); // the viewer has its own copy now
-    if (err) {
-        fb_input_close();
-        return err;
-    }
-    wait_for_viewer(block);
-    return 0;
+    return fb::start_viewer(block, block_name, foreground);
 }
 
 extern "C" uint32_t fb_close(void)

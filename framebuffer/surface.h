@@ -22,7 +22,7 @@ struct FbInput {
     int fd;
     uint32_t error;    // why there is no channel, when the socket failed
     bool hello;        // the viewer has said what it can
-    int16_t features;  // FB_WIRE_FEATURE_*
+    int16_t features;  // fb::kWireFeature*
     uint32_t keys[64]; // keys held
     uint32_t key_count;
     int mouse_x, mouse_y;
@@ -50,17 +50,26 @@ inline FrameBlock *open_block()
 }
 } // namespace fb
 
-// The viewer's program file, and how long fb_open waits for it.
-constexpr char FB_VIEWER_NAME[] = "Tevlar.Exe";
+// How long fb_open waits for the viewer's acknowledgement.
 inline constexpr uint32_t FB_ACK_POLL_MS = 30;
 inline constexpr uint32_t FB_ACK_POLLS = 200;
 
-// Sizes of fb_open's working buffers, terminating NUL included.
+// The viewer's title, terminating NUL included: the program's name is cut
+// to fit.
 inline constexpr size_t FB_TITLE_SIZE = 260;
-inline constexpr size_t FB_PATH_SIZE = 260;
-inline constexpr size_t FB_ARGS_SIZE = 4096;
 
 extern "C" void fb_exit_handler(uint32_t code);
+
+// What a forked child runs: it lets go of the parent's picture.
+void fb_forget_surface_in_child();
+
+namespace fb
+{
+// Starts the viewer for the block just opened and waits for it to
+// acknowledge (a silent viewer is no failure). 0, or the errno value of
+// what failed; the block stays open and drawable either way.
+uint32_t start_viewer(FrameBlock *block, uint32_t block_name, int foreground);
+} // namespace fb
 
 // Ends a frame that fb_frame_begin opened: the sequence even again, then
 // frame_flag raised. Nothing when no frame is open.

@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: MIT
-// platform.h - the library's only door to the operating system.
+// platform.h - the one door to the operating system, for the library and
+// the viewer alike.
 //
-// Small free functions in place of the services the surface lifecycle
-// needs: a shared block, process facts, an exit list, a path search, a
-// session start and a pause. Calls that can fail return 0 or the errno value
-// of the system call that failed, unchanged. The build links exactly one
-// implementation (platform_posix.cpp, or a test's fake).
+// Small free functions, one file per concern: the shared block
+// (shared_block.cpp), this process (process_info.cpp), the exit and fork
+// routines (exit_hooks.cpp), the viewer's search (path_search.cpp), a
+// program's start (process_start.cpp), the message socket (channel.cpp),
+// files written whole (whole_file.cpp) and the clock (clock.cpp). Calls
+// that can fail return 0 or the errno value of the system call that
+// failed, unchanged; each retries on EINTR and makes what it opens
+// close-on-exec. The library links exactly one implementation (this
+// folder's, or a test's fake).
 #ifndef FRAMEBUFFER_PLATFORM_H
 #define FRAMEBUFFER_PLATFORM_H
 
 #include <cstddef>
 #include <cstdint>
+
+// ---- the shared block ------------------------------------------------------
 
 // Allocates a zeroed shared block of `size` bytes that only this user can
 // attach, mapped read-write at *address. *name is what another process
@@ -18,8 +25,16 @@
 // holds it lets go, even if this one is killed.
 uint32_t fb_plat_shared_alloc(uint32_t size, void **address, uint32_t *name);
 
-// Lets go of this process's hold on a block from fb_plat_shared_alloc.
+// The size of the block named `name` and the process that allocated it.
+uint32_t fb_plat_shared_info(uint32_t name, size_t *size, uint32_t *creator);
+
+// Maps the block named `name` read-write at *address.
+uint32_t fb_plat_shared_attach(uint32_t name, void **address);
+
+// Lets go of this process's hold on a block it allocated or attached.
 void fb_plat_shared_free(void *address);
+
+// ---- this process ------------------------------------------------------------
 
 // This process's ID, and the name it was started by (the first word of its
 // command line), cut to fit `program_size` bytes with the terminating NUL.
@@ -47,6 +62,8 @@ uint32_t fb_plat_exit_remove(void);
 // Registering again replaces it.
 uint32_t fb_plat_fork_add(void (*routine)(void));
 
+// ---- starting the viewer -----------------------------------------------------
+
 // Looks for a file named exactly `file` in the current directory, then in
 // each directory of PATH in order, and writes its full path to `found`.
 // Only a file that another user cannot have planted or changed counts: a
@@ -56,20 +73,34 @@ uint32_t fb_plat_fork_add(void (*routine)(void));
 // searched. ENOENT when there is no such file whose path fits `found_size`.
 uint32_t fb_plat_search_path(const char *file, char *found, size_t found_size);
 
-// Starts `program` as an independent process in a session of its own,
-// with `arguments` split at blanks as its arguments, standard input and
-// output on /dev/null, standard error on /dev/null too unless it is a
-// terminal (so that a pipe reading our messages ends when we do), none of
-// our other descriptors but `inherit_fd` (when not -1, named to it as
-// FB_VIEWER_INPUT_FD=N), and FB_VIEWER_START=foreground or background in
-// its environment. Nobody needs to wait for it: it leaves no zombie. A
-// failure to execute it is returned as the call's error code.
-uint32_t fb_plat_start_session(const char *program, const char *arguments, int foreground,
-                               int inherit_fd);
+// An environment variable to set for a program started.
+struct FbPlatVariable {
+    const char *name;
+    const char *value; // NULL: not set, whatever we inherited
+};
+
+// Starts the program at argv[0] as an independent process in a session of
+// its own, with argv (NULL-terminated, argv[0] included) as its arguments
+// exactly as given, standard input and output on /dev/null, standard error
+// on /dev/null too unless it is a terminal (so that a pipe reading our
+// messages ends when we do), and none of our other descriptors but
+// `inherit_fd` (when not -1). Its environment is ours with each of the
+// var_count variables set to its value in place of any inherited one.
+// Nobody needs to wait for it: it leaves no zombie. A failure to execute
+// it is returned as the call's error code.
+uint32_t fb_plat_start_session(const char *const *argv, const FbPlatVariable *vars,
+                               size_t var_count, int inherit_fd);
+
+// ---- the message socket ------------------------------------------------------
 
 // A pair of connected message sockets (each send one message, in order),
-// both ends close-on-exec.
+// both ends close-on-exec and above standard input, output and error.
 uint32_t fb_plat_channel_open(int *ours, int *theirs);
+
+// Takes a descriptor handed on by the program that started us as our end
+// of a channel: true when it is a message socket, which is then made
+// close-on-exec.
+bool fb_plat_channel_adopt(int fd);
 
 // Sends one message without blocking and without SIGPIPE. EAGAIN when
 // the other end's buffer is full, EPIPE once it has closed.
@@ -79,15 +110,18 @@ uint32_t fb_plat_channel_send(int fd, const void *data, size_t size);
 // its size, 0 when the other end has closed, -1 when none came.
 long fb_plat_channel_receive(int fd, void *data, size_t size, uint32_t timeout_ms);
 
-// Closes a descriptor of ours.
+// Closes a descriptor of ours; -1 is none.
 void fb_plat_close(int fd);
+
+// ---- files written whole -----------------------------------------------------
 
 // Writing a file whole, so that no reader ever sees part of it: a new file
 // is made beside `path` (in the same folder, so that the rename is atomic)
-// under a name no other file has, with the permissions a new file of the
-// user gets; its descriptor (close-on-exec) goes to *fd and its name to
-// `temp`. Then fb_plat_file_write, and fb_plat_file_commit or
-// fb_plat_file_discard.
+// under a name no other file has, short enough for the folder however long
+// `path`'s own name is, with the permissions a new file of the user gets;
+// its descriptor (close-on-exec) goes to *fd and its name to `temp`. Then
+// fb_plat_file_write, and fb_plat_file_commit or fb_plat_file_discard.
+// EISDIR at once when `path` names a folder.
 uint32_t fb_plat_file_begin(const char *path, int *fd, char *temp, size_t temp_size);
 
 // Writes all `size` bytes, through interruptions and short writes.
@@ -100,14 +134,16 @@ uint32_t fb_plat_file_commit(int fd, const char *temp, const char *path);
 // Closes and removes a file that fb_plat_file_begin made.
 void fb_plat_file_discard(int fd, const char *temp);
 
+// ---- the clock ---------------------------------------------------------------
+
 // The monotonic clock, in nanoseconds from an arbitrary start.
 uint64_t fb_plat_monotonic_ns(void);
+
+// Sleeps for `ns` nanoseconds, through interruptions.
+void fb_plat_sleep_ns(uint64_t ns);
 
 // Sleeps until the monotonic clock reads `ns` (at once if it is past),
 // through interruptions.
 void fb_plat_sleep_until_ns(uint64_t ns);
-
-// Pauses the calling thread for `ms` milliseconds.
-void fb_plat_sleep_ms(uint32_t ms);
 
 #endif

@@ -123,17 +123,6 @@ double seconds_between(std::chrono::steady_clock::time_point a,
     return std::chrono::duration<double>(b - a).count();
 }
 
-// Names in folder that are not the user's: what a viewer writes under
-// before renaming.
-std::vector<std::string> partial_files_in(const fs::path &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &e : fs::directory_iterator(folder))
-        if (e.path().extension() == ".part")
-            names.push_back(e.path().filename().string());
-    return names;
-}
-
 class EndToEnd : public ::testing::Test
 {
   protected:
@@ -216,7 +205,7 @@ TEST_F(EndToEnd, HeadlessRecordingHoldsEachPictureShownForItsTimeOnScreen)
     for (int p = 0; p < 2; ++p)
         EXPECT_NEAR(held[p] / 100.0, phases[p], phases[p] / 4) << "phase " << p + 1;
     EXPECT_GE(held[2], 50) << "the final picture is held a while";
-    EXPECT_EQ(partial_files_in(work.path()), std::vector<std::string>{});
+    EXPECT_EQ(temporary_files_in(work.path()), std::vector<std::string>{});
 }
 
 TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)
@@ -439,7 +428,7 @@ TEST_F(EndToEnd, WindowRecordingIsWholeOnceTheClientEndsOrTheWindowCloses)
         EXPECT_GE(gif.frames.size(), k.least_frames);
         ASSERT_FALSE(gif.frames.empty());
         EXPECT_EQ(mismatch(gif.frames.back().picture, k.last), "");
-        EXPECT_EQ(partial_files_in(work.path()), std::vector<std::string>{});
+        EXPECT_EQ(temporary_files_in(work.path()), std::vector<std::string>{});
     }
 }
 

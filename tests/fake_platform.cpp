@@ -91,11 +91,25 @@ uint32_t fb_plat_search_path(const char *file, char *found, size_t found_size)
     return 0;
 }
 
-uint32_t fb_plat_start_session(const char *program, const char *arguments, int foreground, int)
+uint32_t fb_plat_start_session(const char *const *argv, const FbPlatVariable *vars,
+                               size_t var_count, int)
 {
     if (g_fake.start_error)
         return g_fake.start_error;
-    g_fake.starts.push_back({program, arguments, foreground});
+    FakeStart start;
+    for (const char *const *a = argv; *a; ++a)
+        start.argv.push_back(*a);
+    for (size_t i = 0; i < var_count; ++i) {
+        if (vars[i].value)
+            start.vars[vars[i].name] = vars[i].value;
+        else
+            start.unset.push_back(vars[i].name);
+    }
+    start.program = start.argv.at(0);
+    for (size_t i = 1; i < start.argv.size(); ++i)
+        start.arguments += (i > 1 ? " " : "") + start.argv[i];
+    start.foreground = start.vars["FB_VIEWER_START"] == "foreground";
+    g_fake.starts.push_back(start);
     return 0;
 }
 
@@ -148,7 +162,7 @@ void fb_plat_sleep_until_ns(uint64_t)
 {
 }
 
-void fb_plat_sleep_ms(uint32_t)
+void fb_plat_sleep_ns(uint64_t)
 {
     ++g_fake.sleeps;
     if (g_fake.sleeps == g_fake.ack_on_sleep)

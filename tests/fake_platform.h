@@ -5,13 +5,17 @@
 #define TESTS_FAKE_PLATFORM_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 struct FakeStart {
-    std::string program;
-    std::string arguments;
-    int foreground;
+    std::vector<std::string> argv;
+    std::map<std::string, std::string> vars; // set; a variable unset has no entry
+    std::vector<std::string> unset;
+    std::string program;   // argv[0]
+    std::string arguments; // the rest, joined by blanks
+    int foreground;        // FB_VIEWER_START says so
 };
 
 struct FakePlatform {

@@ -24,7 +24,7 @@ class Lifecycle : public ::testing::Test
     }
     static std::string title_of(const FakeStart &start)
     {
-        return start.arguments.substr(0, start.arguments.find(' '));
+        return start.argv.at(1);
     }
 };
 
@@ -84,7 +84,24 @@ TEST_F(Lifecycle, ViewerCommandLine)
     fake().block_name = 0x7FFFFFFF;
     ASSERT_EQ(fb_open(0), 0u);
     EXPECT_EQ(fake().starts[1].arguments, "DEMO:1 0x7FFFFFFF 0xFEDCBA98");
-    EXPECT_EQ(fake().starts[1].foreground, 0);
+    EXPECT_EQ(fake().starts[1].vars["FB_VIEWER_START"], "background");
+    // No socket here: an inherited number must not reach the viewer.
+    EXPECT_EQ(fake().starts[1].unset, std::vector<std::string>{"FB_VIEWER_INPUT_FD"});
+}
+
+TEST_F(Lifecycle, TheTitleIsOneArgumentWhateverItsBlanks)
+{
+    for (const char *program : {"/opt/my  game", " lead", "trail ", "tab\there", "a b c"}) {
+        SCOPED_TRACE(program);
+        reset_fake_and_library();
+        fake().program = program;
+        ASSERT_EQ(fb_open(1), 0u);
+        ASSERT_EQ(fake().starts.size(), 1u);
+        EXPECT_EQ(fake().starts[0].argv,
+                  (std::vector<std::string>{"/opt/viewer/Tevlar.Exe", std::string(program) + ":0",
+                                            "0x00001234", "0x0000002A"}));
+        fb_close();
+    }
 }
 
 TEST_F(Lifecycle, WaitEndsAtTheFirstPollThatSeesTheAnswer)

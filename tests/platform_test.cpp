@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 using namespace testutil;
 namespace fs = std::filesystem;
@@ -171,30 +173,43 @@ TEST(PathSearch, PathTooLongForTheBufferIsSkipped)
     EXPECT_EQ(found, (root / "short/Tevlar.Exe").string());
 }
 
+uint32_t start(const std::vector<std::string> &args, const std::vector<FbPlatVariable> &vars)
+{
+    std::vector<const char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    return fb_plat_start_session(argv.data(), vars.data(), vars.size(), -1);
+}
+
 TEST(SessionStart, FailureToExecuteIsTheCallsResult)
 {
     TempDir t;
     make_file(t.path() / "plain", false);
-    EXPECT_EQ(fb_plat_start_session((t.path() / "missing").c_str(), "a b", 1, -1),
-              uint32_t{ENOENT});
-    EXPECT_EQ(fb_plat_start_session((t.path() / "plain").c_str(), "a b", 1, -1), uint32_t{EACCES});
+    EXPECT_EQ(start({(t.path() / "missing").string(), "a"}, {}), uint32_t{ENOENT});
+    EXPECT_EQ(start({(t.path() / "plain").string(), "a"}, {}), uint32_t{EACCES});
 }
 
-TEST(SessionStart, ArgumentsSplitAtBlanksAndTheStartChoiceArrives)
+TEST(SessionStart, ArgumentsArriveAsGivenAndTheVariablesReplaceInheritedOnes)
 {
     TempDir t;
     fs::path out = t.path() / "out.txt";
     fs::path script = t.path() / "viewer.sh";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" \"$FB_VIEWER_START\" > " << out
-                          << ".tmp\nmv " << out << ".tmp " << out << "\n";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" \"$FB_VIEWER_START\" "
+                             "\"${FB_VIEWER_INPUT_FD-unset}\" \"$FB_KEPT\" > "
+                          << out << ".tmp\nmv " << out << ".tmp " << out << "\n";
     chmod(script.c_str(), 0755);
-    for (int fg : {1, 0}) {
-        fs::remove(out);
-        ASSERT_EQ(fb_plat_start_session(script.c_str(), "one  two three", fg, -1), 0u);
-        ASSERT_TRUE(eventually([&] { return fs::exists(out); }));
-        EXPECT_EQ(read_file(out),
-                  std::string("3|one|two|three|") + (fg ? "foreground" : "background") + "|");
-    }
+    setenv("FB_VIEWER_START", "inherited", 1);
+    setenv("FB_VIEWER_INPUT_FD", "9", 1);
+    setenv("FB_KEPT", "kept", 1);
+    ASSERT_EQ(start({script.string(), "one  two", "", " three "},
+                    {{"FB_VIEWER_START", "background"}, {"FB_VIEWER_INPUT_FD", nullptr}}),
+              0u);
+    unsetenv("FB_VIEWER_START");
+    unsetenv("FB_VIEWER_INPUT_FD");
+    unsetenv("FB_KEPT");
+    ASSERT_TRUE(eventually([&] { return fs::exists(out); }));
+    EXPECT_EQ(read_file(out), "3|one  two|| three |background|unset|kept|");
 }
 
 TEST(SharedBlock, PrivateToTheUserAndGoneWhenTheLastHolderLetsGo)
@@ -211,13 +226,62 @@ TEST(SharedBlock, PrivateToTheUserAndGoneWhenTheLastHolderLetsGo)
     EXPECT_TRUE(ds.shm_perm.mode & SHM_DEST) << "marked for removal at once";
     EXPECT_EQ(ds.shm_cpid, getpid());
 
-    void *second = shmat(id, nullptr, 0); // as the viewer does
-    ASSERT_NE(second, reinterpret_cast<void *>(-1));
+    size_t size = 0;
+    uint32_t creator = 0;
+    ASSERT_EQ(fb_plat_shared_info(name, &size, &creator), 0u); // as the viewer does
+    EXPECT_EQ(size, 308252u);
+    EXPECT_EQ(creator, static_cast<uint32_t>(getpid()));
+    void *second = nullptr;
+    ASSERT_EQ(fb_plat_shared_attach(name, &second), 0u);
     EXPECT_EQ(static_cast<unsigned char *>(second)[308251], 7);
     fb_plat_shared_free(address);
     EXPECT_EQ(shmctl(id, IPC_STAT, &ds), 0) << "still held by the second view";
-    shmdt(second);
+    fb_plat_shared_free(second);
     EXPECT_NE(shmctl(id, IPC_STAT, &ds), 0);
+    EXPECT_EQ(fb_plat_shared_info(name, &size, &creator), uint32_t{EINVAL}) << "gone";
+}
+
+// Writes text to path by the whole-file rule.
+uint32_t write_whole(const fs::path &path, const std::string &text)
+{
+    char temp[PATH_MAX];
+    int fd = -1;
+    if (uint32_t err = fb_plat_file_begin(path.c_str(), &fd, temp, sizeof temp))
+        return err;
+    if (uint32_t err = fb_plat_file_write(fd, text.data(), text.size())) {
+        fb_plat_file_discard(fd, temp);
+        return err;
+    }
+    return fb_plat_file_commit(fd, temp, path.c_str());
+}
+
+TEST(WholeFile, ReplacesWhatIsThereButNeverWritesThroughALink)
+{
+    TempDir t;
+    const fs::path dir = t.path();
+    std::ofstream(dir / "theirs") << "keep";
+    std::ofstream(dir / "old") << "old";
+    fs::create_symlink(dir / "theirs", dir / "link");
+    // A name as long as the file system takes still has room for the
+    // temporary one.
+    const std::string longest(static_cast<size_t>(pathconf(dir.c_str(), _PC_NAME_MAX)), 'n');
+    for (const std::string &name :
+         {std::string("link"), std::string("old"), std::string("new"), longest}) {
+        SCOPED_TRACE(name.substr(0, 8));
+        ASSERT_EQ(write_whole(dir / name, "ours"), 0u);
+        EXPECT_FALSE(fs::is_symlink(dir / name));
+        EXPECT_EQ(read_file(dir / name), "ours");
+    }
+    EXPECT_EQ(read_file(dir / "theirs"), "keep") << "the file the link named is left alone";
+    EXPECT_EQ(write_whole(dir / (longest + "x"), "ours"), uint32_t{ENAMETOOLONG});
+    EXPECT_EQ(write_whole(dir, "ours"), uint32_t{EISDIR});
+    EXPECT_EQ(write_whole(dir / "folder/", "ours"), uint32_t{EISDIR});
+    size_t files = 0;
+    for (const auto &e : fs::directory_iterator(dir)) {
+        EXPECT_NE(e.path().filename().string()[0], '.') << "no temporary file left";
+        ++files;
+    }
+    EXPECT_EQ(files, 5u);
 }
 
 TEST(ProcessInfo, NameAndId)

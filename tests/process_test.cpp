@@ -233,6 +233,22 @@ TEST_F(Processes, PipelineOfTheClientsMessagesEndsWithTheClient)
     EXPECT_EQ(c.output(), "open=0 children=0\nclose=0\n");
 }
 
+TEST_F(Processes, AViewerInstalledUnderALongPathIsFound)
+{
+    std::filesystem::path deep = work.path();
+    for (int i = 0; i < 6; ++i)
+        deep /= std::string(60, 'a' + i); // over 360 bytes in all
+    std::filesystem::create_directories(deep);
+    std::filesystem::create_symlink(std::string(TEST_VIEWER_DIR) + "/Tevlar.Exe",
+                                    deep / "Tevlar.Exe");
+    Launch l = client({"close"});
+    l.env["PATH"] = deep.string();
+    std::string out;
+    ASSERT_EQ(run(l, &out), 0);
+    EXPECT_EQ(out, "open=0 children=0\nclose=0\n");
+    EXPECT_EQ(wait_for_viewers(1).starts.size(), 1u);
+}
+
 TEST_F(Processes, PlantedViewerInTheCurrentFolderIsPassedOver)
 {
     // Would run with our rights and say so in the report.
@@ -272,6 +288,8 @@ TEST_F(Processes, InputOnlyFromAViewerThatOffersIt)
          "open=0 children=0\nenable=95\nclose=0\n"},
         {"no viewer at all", "", "/nonexistent", "open=2 children=0\nenable=95\nclose=0\n"},
         {"a viewer with input", "gone", TEST_VIEWER_DIR, "open=0 children=0\nenable=0\nclose=0\n"},
+        {"a viewer of a later protocol", "newer", TEST_VIEWER_DIR,
+         "open=0 children=0\nenable=95\nclose=0\n"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);

@@ -294,4 +294,15 @@ pid_t wait_for_window(const XServer &x, const Child &c)
     return viewer;
 }
 
+std::vector<std::string> temporary_files_in(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(folder)) {
+        std::string name = e.path().filename().string();
+        if (name[0] == '.' && name != ".Tevlar.Exe.lock")
+            names.push_back(name);
+    }
+    return names;
+}
+
 } // namespace testutil

@@ -48,6 +48,10 @@ std::vector<pid_t> viewers_of(pid_t pid);
 // `scale` times as large; else the first pixel that differs.
 std::string differs_from_block(const RgbImage &img, const Segment &block, int scale = 1);
 
+// Files in folder still under a temporary name (hidden names, written
+// whole and then renamed), a viewer's lock aside: none once all is done.
+std::vector<std::string> temporary_files_in(const std::string &folder);
+
 // Xvfb on a display of its own, optionally with openbox managing it.
 class XServer
 {

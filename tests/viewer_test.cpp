@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The viewer's own logic: its command line, the names of the files it
-// writes, where the picture goes in the window, taking changes from the
-// block, and the colours it shows.
-#include "command_line.h"
+// The viewer's own logic: the names of the files it writes, where the picture goes in the window,
+// taking changes from the block, and the colours it shows.
 #include "file_names.h"
 #include "layout.h"
-#include "os.h"
 #include "picture.h"
 
 #include <gtest/gtest.h>
@@ -21,36 +18,6 @@
 
 namespace
 {
-
-TEST(ViewerArguments, TitleAndTwoNumbers)
-{
-    struct Case {
-        std::vector<const char *> argv;
-        bool ok;
-        std::string title;
-        uint32_t segment, pid;
-    } cases[] = {
-        {{"v", "DEMO:0", "0x0000ABCD", "0x0000002A"}, true, "DEMO:0", 0xABCD, 42},
-        {{"v", "my", "demo:1A", "0x00000000", "0xFFFFFFFF"}, true, "my demo:1A", 0, 0xFFFFFFFF},
-        {{"v", "t", "0x0000abcd", "0X0000002a"}, true, "t", 0xABCD, 42},
-        {{"v", "0x00000001", "0x00000002"}, false, "", 0, 0},       // no title
-        {{"v", "t", "0x1234", "0x0000002A"}, false, "", 0, 0},      // too few digits
-        {{"v", "t", "0x000000012", "0x0000002A"}, false, "", 0, 0}, // too many
-        {{"v", "t", "0000ABCD00", "0x0000002A"}, false, "", 0, 0},  // no 0x
-        {{"v", "t", "0x0000ABCG", "0x0000002A"}, false, "", 0, 0},  // not hex
-        {{"v", "t", "0x0000ABCD", "0x00000000"}, false, "", 0, 0},  // no process 0
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.argv.size() > 2 ? c.argv[2] : "");
-        auto a = parse_viewer_arguments(static_cast<int>(c.argv.size()), c.argv.data());
-        ASSERT_EQ(a.has_value(), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(a->title, c.title);
-            EXPECT_EQ(a->segment, c.segment);
-            EXPECT_EQ(a->client_pid, c.pid);
-        }
-    }
-}
 
 TEST(ViewerFileNames, SavedPicturesAreNamedSafelyWithinTheNameLimit)
 {
@@ -106,30 +73,6 @@ TEST(ViewerFileNames, SnapshotPicturesAreFramesWithDigitsAndTheFinal)
     for (const char *other : {"frame-.png", "frame-12a.png", "frame-000001.png.bak", "Frame-1.png",
                               "final.png.part", "my-frame-000001.png", "frame-000001.PNG", "final"})
         EXPECT_FALSE(is_snapshot_picture(other)) << other;
-}
-
-TEST(ViewerFiles, ANewFileReplacesWhatIsThereButNeverWritesThroughALink)
-{
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("viewer-files-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    std::ofstream(dir / "theirs") << "keep";
-    std::ofstream(dir / "old") << "old";
-    fs::create_symlink(dir / "theirs", dir / "link");
-    for (const char *name : {"link", "old", "new"}) {
-        std::FILE *f = os_create_file((dir / name).string());
-        ASSERT_NE(f, nullptr) << name;
-        std::fputs("ours", f);
-        std::fclose(f);
-        EXPECT_FALSE(fs::is_symlink(dir / name)) << name;
-        std::ifstream in(dir / name);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(text, "ours") << name;
-    }
-    std::ifstream in(dir / "theirs");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "keep") << "the file the link named is left alone";
-    fs::remove_all(dir);
 }
 
 TEST(ViewerLayout, WholeNumberScalesCentred)

@@ -257,8 +257,8 @@ TEST_F(ViewerUse, RecordingThatCannotBeWrittenIsSaidOnceAndThePicturesAreWritten
             << "said once";
         EXPECT_EQ(differs_from_block(read_png(snapshots / "final.png"), block), "");
         EXPECT_TRUE(names_in(snapshots).count("frame-000004.png")) << "every picture written";
-        for (const std::string &name : names_in(work.path()))
-            EXPECT_EQ(name.find(".part"), std::string::npos) << name << " left behind";
+        EXPECT_EQ(temporary_files_in(work.path()), std::vector<std::string>{}) << "left behind";
+        EXPECT_EQ(temporary_files_in(snapshots), std::vector<std::string>{}) << "left behind";
     }
 }
 

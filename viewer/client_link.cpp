@@ -3,6 +3,7 @@
 #include "client_link.h"
 
 #include "os.h"
+#include "platform.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,12 +23,11 @@ std::string segment_name(uint32_t segment)
 
 bool attach_client(uint32_t segment, uint32_t client_pid, ClientLink *link, std::string *error)
 {
-    const int id = static_cast<int>(segment);
     const std::string name = segment_name(segment);
     size_t size = 0;
     uint32_t creator = 0;
-    if (int err = os_segment_info(id, &size, &creator)) {
-        *error = "cannot attach " + name + ": " + std::strerror(err);
+    if (uint32_t err = fb_plat_shared_info(segment, &size, &creator)) {
+        *error = "cannot attach " + name + ": " + std::strerror(static_cast<int>(err));
         return false;
     }
     if (size != FB_BLOCK_SIZE) {
@@ -40,16 +40,16 @@ bool attach_client(uint32_t segment, uint32_t client_pid, ClientLink *link, std:
                  ", not by the client " + std::to_string(client_pid);
         return false;
     }
-    void *address = os_attach_segment(id);
-    if (!address) {
-        *error = "cannot attach " + name + ": " + std::strerror(errno);
+    void *address = nullptr;
+    if (uint32_t err = fb_plat_shared_attach(segment, &address)) {
+        *error = "cannot attach " + name + ": " + std::strerror(static_cast<int>(err));
         return false;
     }
     auto *block = static_cast<FrameBlock *>(address);
     if (block->block_size != FB_BLOCK_SIZE) {
         *error =
             name + " is no frame block: its size field reads " + std::to_string(block->block_size);
-        os_detach_segment(address);
+        fb_plat_shared_free(address);
         return false;
     }
     link->block = block;
@@ -66,7 +66,7 @@ bool client_ended(const ClientLink &link)
 void detach_client(ClientLink *link)
 {
     if (link->block)
-        os_detach_segment(link->block);
-    os_close(link->pidfd);
+        fb_plat_shared_free(link->block);
+    fb_plat_close(link->pidfd);
     *link = ClientLink{};
 }

@@ -2,10 +2,12 @@
 // input_link.cpp - the viewer's end of the input socket.
 #include "input_link.h"
 
-#include "input_wire.h"
-#include "os.h"
+#include "platform.h"
+#include "wire.h"
 
 #include <cstdlib>
+
+using fb::wire_message;
 
 namespace
 {
@@ -14,15 +16,7 @@ namespace
 // did not go out.
 bool send_now(InputLink *link, const FbEvent &message)
 {
-    return link->fd >= 0 && os_send_message(link->fd, &message, sizeof message) == 0;
-}
-
-FbEvent message(uint8_t type)
-{
-    FbEvent m = {};
-    m.type = type;
-    m.x = m.y = -1;
-    return m;
+    return link->fd >= 0 && fb_plat_channel_send(link->fd, &message, sizeof message) == 0;
 }
 
 } // namespace
@@ -35,7 +29,7 @@ bool input_open(InputLink *link, const char *fd_text)
     char *end = nullptr;
     long fd = std::strtol(fd_text, &end, 10);
     // Only a message socket is taken: a stray number names nothing of ours.
-    if (*end || fd < 3 || fd > 65535 || !os_take_message_socket(static_cast<int>(fd)))
+    if (*end || fd < 3 || fd > 65535 || !fb_plat_channel_adopt(static_cast<int>(fd)))
         return false;
     link->fd = static_cast<int>(fd);
     return true;
@@ -43,8 +37,8 @@ bool input_open(InputLink *link, const char *fd_text)
 
 void input_hello(InputLink *link, int16_t features)
 {
-    FbEvent hello = message(FB_WIRE_HELLO);
-    hello.key = FB_WIRE_VERSION;
+    FbEvent hello = wire_message(fb::kWireHello);
+    hello.key = fb::kWireVersion;
     hello.x = features;
     send_now(link, hello);
 }
@@ -53,7 +47,7 @@ bool input_take_requests(InputLink *link)
 {
     while (link->fd >= 0) {
         FbEvent request;
-        long n = os_receive_message(link->fd, &request, sizeof request);
+        long n = fb_plat_channel_receive(link->fd, &request, sizeof request, 0);
         if (n == 0) {
             input_close(link);
             return false;
@@ -62,10 +56,10 @@ bool input_take_requests(InputLink *link)
             return true; // nothing more waits
         if (n != sizeof request)
             continue;
-        if (request.type == FB_WIRE_ENABLE) {
+        if (request.type == fb::kWireEnable) {
             link->enabled = true;
             link->flags = request.key;
-        } else if (request.type == FB_WIRE_STATE) {
+        } else if (request.type == fb::kWireState) {
             link->state_asked = true;
         }
     }
@@ -76,7 +70,7 @@ void input_flush(InputLink *link)
 {
     if (link->dropped == 0)
         return;
-    FbEvent dropped = message(FB_EV_DROPPED);
+    FbEvent dropped = wire_message(FB_EV_DROPPED);
     dropped.key = link->dropped;
     if (send_now(link, dropped))
         link->dropped = 0;
@@ -95,13 +89,13 @@ void input_send_state(InputLink *link, const uint32_t *keys, size_t key_count, i
                       uint8_t buttons)
 {
     link->state_asked = false;
-    input_send(link, message(FB_WIRE_STATE_BEGIN));
+    input_send(link, wire_message(fb::kWireStateBegin));
     for (size_t i = 0; i < key_count; ++i) {
-        FbEvent key = message(FB_WIRE_STATE_KEY);
+        FbEvent key = wire_message(fb::kWireStateKey);
         key.key = keys[i];
         input_send(link, key);
     }
-    FbEvent end = message(FB_WIRE_STATE_END);
+    FbEvent end = wire_message(fb::kWireStateEnd);
     end.x = x;
     end.y = y;
     end.button = buttons;
@@ -111,7 +105,7 @@ void input_send_state(InputLink *link, const uint32_t *keys, size_t key_count, i
 void input_close(InputLink *link)
 {
     if (link->fd >= 0)
-        os_close(link->fd);
+        fb_plat_close(link->fd);
     link->fd = -1;
     link->enabled = false;
 }

@@ -22,7 +22,7 @@ struct InputLink {
 // older client, or none). False when there is none to take.
 bool input_open(InputLink *link, const char *fd_text);
 
-// The first message: what this viewer can do (FB_WIRE_FEATURE_*).
+// The first message: what this viewer can do (fb::kWireFeature*).
 void input_hello(InputLink *link, int16_t features);
 
 // Takes the client's requests that wait. False once the client's end has

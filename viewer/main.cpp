@@ -7,13 +7,13 @@
 // minimised; FB_VIEWER_RECORD=FILE.gif records what is shown, window or
 // not, as an animated GIF.
 #include "client_link.h"
-#include "command_line.h"
 #include "display.h"
 #include "input_link.h"
-#include "input_wire.h"
+#include "launch.h"
 #include "session.h"
 #include "snapshots.h"
 #include "window.h"
+#include "wire.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +28,9 @@ constexpr int kInternalError = 3;
 
 int run_viewer(int argc, char **argv)
 {
-    auto args = parse_viewer_arguments(argc, argv);
+    auto args = fb::parse_launch_line(argc, argv);
     if (!args) {
-        std::fprintf(stderr, "%s\n", VIEWER_USAGE);
+        std::fprintf(stderr, "%s\n", fb::kLaunchUsage);
         return 2;
     }
     ViewerSession session;
@@ -46,13 +46,13 @@ int run_viewer(int argc, char **argv)
     // client sees the viewer's end at once. The first message says whether
     // keys and the mouse will come: only from a window.
     InputLink input;
-    input_open(&input, std::getenv("FB_VIEWER_INPUT_FD"));
+    input_open(&input, std::getenv(fb::kEnvInputFd));
 
-    const char *record = std::getenv("FB_VIEWER_RECORD");
+    const char *record = std::getenv(fb::kEnvRecord);
     if (record && *record)
         recording_start(&session.recording, record); // a failure is said, and the viewer goes on
 
-    const char *folder = std::getenv("FB_VIEWER_SNAPSHOTS");
+    const char *folder = std::getenv(fb::kEnvSnapshots);
     if (folder && *folder) {
         input_hello(&input, 0);
         return run_snapshots(&session, folder);
@@ -62,9 +62,9 @@ int run_viewer(int argc, char **argv)
         std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
         return 1;
     }
-    input_hello(&input, FB_WIRE_FEATURE_INPUT);
-    const char *start = std::getenv("FB_VIEWER_START");
-    bool background = start && std::strcmp(start, "background") == 0;
+    input_hello(&input, fb::kWireFeatureInput);
+    const char *start = std::getenv(fb::kEnvStart);
+    bool background = start && std::strcmp(start, fb::kStartBackground) == 0;
     return run_window(&session, &input, background, ".");
 }
 

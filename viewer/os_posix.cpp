@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// os_posix.cpp - the viewer's operating-system calls on Linux and POSIX.
+// os_posix.cpp - the viewer's own operating-system calls on Linux and POSIX.
 #include "os.h"
 
 #include <dirent.h>
@@ -8,37 +8,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/shm.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstring>
-
-int os_segment_info(int id, size_t *size, uint32_t *creator)
-{
-    struct shmid_ds ds;
-    if (id < 0)
-        return EINVAL;
-    if (shmctl(id, IPC_STAT, &ds) != 0)
-        return errno;
-    *size = ds.shm_segsz;
-    *creator = static_cast<uint32_t>(ds.shm_cpid);
-    return 0;
-}
-
-void *os_attach_segment(int id)
-{
-    void *address = shmat(id, nullptr, 0);
-    return address == reinterpret_cast<void *>(-1) ? nullptr : address;
-}
-
-void os_detach_segment(void *address)
-{
-    shmdt(address);
-}
 
 int os_watch_process(uint32_t pid)
 {
@@ -63,12 +38,6 @@ bool os_process_ended(int watch, uint32_t pid)
     }
     // Without a handle: gone when no process has its id any more.
     return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-void os_close(int fd)
-{
-    if (fd >= 0)
-        close(fd);
 }
 
 int os_make_folders(const std::string &path)
@@ -134,27 +103,6 @@ int os_remove_file(const std::string &path)
     return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-bool os_is_folder(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::FILE *os_create_file(const std::string &path)
-{
-    unlink(path.c_str()); // a file or link left there goes; what it pointed to stays
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return nullptr;
-    std::FILE *f = fdopen(fd, "wb");
-    if (!f) {
-        int saved = errno;
-        close(fd);
-        errno = saved;
-    }
-    return f;
-}
-
 bool os_exists(const std::string &path)
 {
     struct stat st;
@@ -167,11 +115,6 @@ size_t os_name_max(const std::string &folder)
     return n > 0 ? static_cast<size_t>(n) : 255;
 }
 
-uint32_t os_process_id()
-{
-    return static_cast<uint32_t>(getpid());
-}
-
 std::string os_local_time(const char *format)
 {
     char text[64];
@@ -182,50 +125,6 @@ std::string os_local_time(const char *format)
     return text;
 }
 
-void os_sleep_ns(long ns)
-{
-    struct timespec left = {ns / 1'000'000'000, ns % 1'000'000'000};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
-}
-
-uint64_t os_monotonic_ns()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
-}
-
-bool os_take_message_socket(int fd)
-{
-    int type = 0;
-    socklen_t len = sizeof type;
-    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_SEQPACKET)
-        return false;
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return true;
-}
-
-int os_send_message(int fd, const void *data, size_t size)
-{
-    ssize_t n;
-    do
-        n = send(fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    return n < 0 ? errno : 0;
-}
-
-long os_receive_message(int fd, void *data, size_t size)
-{
-    ssize_t n;
-    do
-        n = recv(fd, data, size, MSG_DONTWAIT);
-    while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return errno == ECONNRESET ? 0 : -1;
-    return static_cast<long>(n);
-}
-
 int os_mute_stderr()
 {
     int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -233,7 +132,8 @@ int os_mute_stderr()
         return -1;
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null < 0 || dup2(null, STDERR_FILENO) < 0) {
-        os_close(null);
+        if (null >= 0)
+            close(null);
         close(saved);
         return -1;
     }

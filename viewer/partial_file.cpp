@@ -1,50 +1,78 @@
 // SPDX-License-Identifier: MIT
-// partial_file.cpp - temporary names and the rename at the end.
+// partial_file.cpp - a buffered file under the platform's whole-file rule.
 #include "partial_file.h"
 
-#include "os.h"
+#include "platform.h"
 
-#include <cerrno>
+#include <climits>
 #include <cstring>
 
-bool open_partial(const std::string &path, const char *kind, PartialFile *out, std::string *error)
+namespace
 {
-    // In the same folder, so that the rename cannot cross file systems;
-    // named for this process, as several viewers may share one folder; and
-    // short, so that a final name of the longest length still has room.
-    const size_t slash = path.rfind('/');
-    out->path = path;
-    out->partial = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + ".Tevlar.Exe-" +
-                   std::to_string(os_process_id()) + kind + ".part";
-    // A folder's name is found now, not when the rename at the end fails.
-    if (path.empty() || path.back() == '/' || os_is_folder(path)) {
-        out->file = nullptr;
-        errno = EISDIR;
-    } else {
-        out->file = os_create_file(out->partial);
-    }
-    if (!out->file) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+bool flush(PartialFile *f)
+{
+    if (f->error == 0 && f->buffered > 0)
+        f->error = static_cast<int>(fb_plat_file_write(f->fd, f->buffer.get(), f->buffered));
+    f->buffered = 0;
+    return f->error == 0;
+}
+
+} // namespace
+
+PartialFile::~PartialFile()
+{
+    if (fd >= 0)
+        fb_plat_file_discard(fd, temp.c_str());
+}
+
+bool open_partial(const std::string &path, PartialFile *out, std::string *error)
+{
+    char temp[PATH_MAX];
+    int fd = -1;
+    if (uint32_t err = fb_plat_file_begin(path.c_str(), &fd, temp, sizeof temp)) {
+        *error = "cannot write " + path + ": " + std::strerror(static_cast<int>(err));
         return false;
     }
+    out->fd = fd;
+    out->path = path;
+    out->temp = temp;
+    out->buffer = std::make_unique<uint8_t[]>(kBufferSize);
+    out->buffered = 0;
+    out->error = 0;
+    return true;
+}
+
+bool write_partial(PartialFile *f, const void *data, size_t n)
+{
+    if (f->fd < 0 || f->error)
+        return false;
+    if (f->buffered + n > kBufferSize && !flush(f))
+        return false;
+    if (n >= kBufferSize)
+        return (f->error = static_cast<int>(fb_plat_file_write(f->fd, data, n))) == 0;
+    std::memcpy(f->buffer.get() + f->buffered, data, n);
+    f->buffered += n;
     return true;
 }
 
 bool close_partial(PartialFile *f, bool whole, std::string *reason)
 {
-    if (!f->file)
+    if (f->fd < 0)
         return false;
-    bool ok = whole;
-    if (std::fclose(f->file) != 0 && ok) {
-        *reason = std::strerror(errno);
-        ok = false;
+    bool ok = whole && flush(f);
+    if (whole && !ok)
+        *reason = std::strerror(f->error);
+    if (ok) {
+        if (uint32_t err = fb_plat_file_commit(f->fd, f->temp.c_str(), f->path.c_str())) {
+            *reason = std::strerror(static_cast<int>(err));
+            ok = false;
+        }
+    } else {
+        fb_plat_file_discard(f->fd, f->temp.c_str());
     }
-    f->file = nullptr;
-    if (ok && std::rename(f->partial.c_str(), f->path.c_str()) != 0) {
-        *reason = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok)
-        std::remove(f->partial.c_str());
+    f->fd = -1;
     return ok;
 }

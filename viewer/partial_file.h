@@ -1,26 +1,36 @@
 // SPDX-License-Identifier: MIT
-// partial_file.h - a file written under a temporary name beside its own and
-// renamed once whole, so that a half-written file never has the user's name.
+// partial_file.h - a file written a piece at a time, as the recording is,
+// that gets its name only once whole (fb_plat_file_begin's rule), through a
+// buffer so that small pieces cost no system call each.
 #ifndef VIEWER_PARTIAL_FILE_H
 #define VIEWER_PARTIAL_FILE_H
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 struct PartialFile {
-    FILE *file = nullptr;
-    std::string path;    // the name it gets once whole
-    std::string partial; // the name it is written under
+    int fd = -1;
+    std::string path; // the name it gets once whole
+    std::string temp; // the name it is written under
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t buffered = 0;
+    int error = 0;  // the first failed write's errno value
+    ~PartialFile(); // an unfinished file is removed
 };
 
-// Opens the temporary name for path; `kind` tells apart the temporary files
-// one viewer may write into the same folder at once. False, with *error
-// ("cannot write PATH: reason"), when it cannot be made.
-bool open_partial(const std::string &path, const char *kind, PartialFile *out, std::string *error);
+// Makes the temporary file for path. False, with *error ("cannot write
+// PATH: reason"), when it cannot be made.
+bool open_partial(const std::string &path, PartialFile *out, std::string *error);
 
-// Closes the file and, when `whole`, gives it its name; otherwise, or when
-// closing or renaming fails, removes it. False, with *reason set to why the
-// close or rename failed, when the file did not get its name.
+// Appends n bytes. False once a write has failed (f->error says why);
+// nothing more is written then.
+bool write_partial(PartialFile *f, const void *data, size_t n);
+
+// Writes what is buffered and, when `whole`, gives the file its name;
+// otherwise, or when that fails, removes it. False, with *reason set to
+// why the write or rename failed, when the file did not get its name.
 bool close_partial(PartialFile *f, bool whole, std::string *reason);
 
 #endif

@@ -2,7 +2,8 @@
 // picture.cpp - taking changes from the block and converting them.
 #include "picture.h"
 
-#include "os.h"
+#include "block_access.h"
+#include "platform.h"
 #include "wide_clones.h"
 
 #include <atomic>
@@ -11,24 +12,7 @@
 namespace
 {
 
-// True when flag was 1 and is now 0.
-bool take_flag(uint32_t &flag)
-{
-    uint32_t expected = FB_FLAG_CHANGED;
-    return std::atomic_ref<uint32_t>(flag).compare_exchange_strong(
-        expected, FB_FLAG_SEEN, std::memory_order_acq_rel, std::memory_order_acquire);
-}
-
-uint32_t read_flag(uint32_t &flag)
-{
-    return std::atomic_ref<uint32_t>(flag).load(std::memory_order_acquire);
-}
-
-uint32_t read_sequence(const FrameBlock *block)
-{
-    return std::atomic_ref<uint32_t>(const_cast<uint32_t &>(block->frame_sequence))
-        .load(std::memory_order_acquire);
-}
+using fb::flag_take;
 
 // The parts that changed, from the block, the rest from the picture shown.
 void copy_parts(const FrameBlock *block, Picture *picture, bool pixels, bool palette)
@@ -42,12 +26,12 @@ void copy_parts(const FrameBlock *block, Picture *picture, bool pixels, bool pal
 // A copy into next_*: true when no frame was being drawn while it was taken.
 bool copy_whole(const FrameBlock *block, Picture *picture, bool pixels, bool palette)
 {
-    uint32_t before = read_sequence(block);
+    uint32_t before = fb::sequence_load(*block);
     if (before & 1)
         return false;
     copy_parts(block, picture, pixels, palette);
     std::atomic_thread_fence(std::memory_order_acquire); // the copy before the second read
-    return read_sequence(block) == before;
+    return fb::sequence_load(*block) == before;
 }
 
 void show_next(Picture *picture)
@@ -67,7 +51,7 @@ constexpr long kTryGapNs = 500'000;
 
 void acknowledge(FrameBlock *block)
 {
-    take_flag(block->frame_flag);
+    flag_take(block->frame_flag);
 }
 
 // Built for the wider instruction sets too: with them the compiler's own
@@ -104,20 +88,20 @@ void copy_all(const FrameBlock *block, Picture *picture)
 void take_first_picture(FrameBlock *block, Picture *picture)
 {
     acknowledge(block);
-    take_flag(block->palette_flag);
+    flag_take(block->palette_flag);
     copy_all(block, picture);
 }
 
 Changes take_changes(FrameBlock *block, Picture *picture, uint64_t now_ns)
 {
     Changes c;
-    if (read_flag(block->frame_flag) == FB_FLAG_GONE) {
+    if (fb::flag_load(block->frame_flag) == FB_FLAG_GONE) {
         c.client_gone = true;
         return c;
     }
     FrameWatch &w = picture->watch;
-    w.palette_pending |= take_flag(block->palette_flag);
-    w.pixels_pending |= take_flag(block->frame_flag);
+    w.palette_pending |= flag_take(block->palette_flag);
+    w.pixels_pending |= flag_take(block->frame_flag);
     bool pending = w.pixels_pending || w.palette_pending;
     // A frame being drawn raises no flag until it ends; one that stays open
     // (a client stopped in a debugger) is shown as it is after a while.
@@ -125,10 +109,10 @@ Changes take_changes(FrameBlock *block, Picture *picture, uint64_t now_ns)
     if (pending) {
         whole = copy_whole(block, picture, w.pixels_pending, w.palette_pending);
         for (int i = 1; i < kTries && !whole; ++i) {
-            os_sleep_ns(kTryGapNs);
+            fb_plat_sleep_ns(kTryGapNs);
             whole = copy_whole(block, picture, w.pixels_pending, w.palette_pending);
         }
-    } else if (!(read_sequence(block) & 1)) {
+    } else if (!(fb::sequence_load(*block) & 1)) {
         w.stuck_since_ns = 0;
         return c;
     }
@@ -154,7 +138,7 @@ Changes take_changes(FrameBlock *block, Picture *picture, uint64_t now_ns)
 
 Changes take_changes(FrameBlock *block, Picture *picture)
 {
-    return take_changes(block, picture, os_monotonic_ns());
+    return take_changes(block, picture, fb_plat_monotonic_ns());
 }
 
 void take_last_picture(const FrameBlock *block, Picture *picture)

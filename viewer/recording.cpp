@@ -25,10 +25,11 @@ struct Rect {
 int write_out(GifFileType *gif, const GifByteType *bytes, int n)
 {
     Recording *r = static_cast<Recording *>(gif->UserData);
-    size_t put = std::fwrite(bytes, 1, static_cast<size_t>(n), r->out.file);
-    if (put != static_cast<size_t>(n) && r->write_error == 0)
-        r->write_error = errno ? errno : EIO;
-    return static_cast<int>(put);
+    if (write_partial(&r->out, bytes, static_cast<size_t>(n)))
+        return n;
+    if (r->write_error == 0)
+        r->write_error = r->out.error;
+    return 0;
 }
 
 std::string gif_reason(const Recording &r)
@@ -224,7 +225,7 @@ Recording::~Recording()
 bool recording_start(Recording *r, const std::string &path)
 {
     std::string error;
-    if (!open_partial(path, "-recording", &r->out, &error)) {
+    if (!open_partial(path, &r->out, &error)) {
         stop_on(r, error);
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "file_names.h"
 #include "os.h"
+#include "platform.h"
 #include "png_file.h"
 #include "snapshot_folder.h"
 
@@ -13,7 +14,7 @@
 namespace
 {
 
-constexpr long kTickNs = 16'666'667; // about one displayed frame
+constexpr uint64_t kTickNs = 16'666'667; // about one displayed frame
 
 struct Writer {
     std::string folder;
@@ -58,15 +59,15 @@ int run_snapshots(ViewerSession *s, const std::string &folder)
     if (!claimed.note.empty())
         std::fprintf(stderr, "Tevlar.Exe: %s\n", claimed.note.c_str());
     Writer w{claimed.path};
-    recording_show(&s->recording, *s->picture, os_monotonic_ns());
+    recording_show(&s->recording, *s->picture, fb_plat_monotonic_ns());
     // A picture the client has not drawn in yet is no frame of its own.
     if (!is_opening_picture(*s->picture))
         write_picture(&w, *s, frame_name(++w.frames));
     for (;;) {
-        os_sleep_ns(kTickNs);
+        fb_plat_sleep_ns(kTickNs);
         Tick t = poll_client(s);
         if (t != Tick::nothing)
-            recording_show(&s->recording, *s->picture, os_monotonic_ns());
+            recording_show(&s->recording, *s->picture, fb_plat_monotonic_ns());
         switch (t) {
         case Tick::nothing:
             break;
@@ -74,7 +75,7 @@ int run_snapshots(ViewerSession *s, const std::string &folder)
             write_picture(&w, *s, frame_name(++w.frames));
             break;
         case Tick::closed:
-            recording_finish(&s->recording, os_monotonic_ns());
+            recording_finish(&s->recording, fb_plat_monotonic_ns());
             return write_final(&w, *s);
         }
     }

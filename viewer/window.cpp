@@ -6,6 +6,7 @@
 #include "file_names.h"
 #include "layout.h"
 #include "os.h"
+#include "platform.h"
 #include "png_file.h"
 #include "window_input.h"
 #include "window_keys.h"
@@ -130,7 +131,7 @@ class Viewer
     {
         upload(w_, *s_);
         present(w_);
-        recording_show(&s_->recording, *s_->picture, os_monotonic_ns());
+        recording_show(&s_->recording, *s_->picture, fb_plat_monotonic_ns());
         update_title();
         Uint32 next_tick = SDL_GetTicks() + kTickMs;
         while (running_) {
@@ -144,7 +145,7 @@ class Viewer
                 dirty_ = false;
             }
         }
-        recording_finish(&s_->recording, os_monotonic_ns());
+        recording_finish(&s_->recording, fb_plat_monotonic_ns());
         return 0;
     }
 
@@ -184,10 +185,10 @@ class Viewer
         case Tick::changed:
             upload(w_, *s_);
             dirty_ = true;
-            recording_show(&s_->recording, *s_->picture, os_monotonic_ns());
+            recording_show(&s_->recording, *s_->picture, fb_plat_monotonic_ns());
         }
         if (s_->client_gone)
-            recording_finish(&s_->recording, os_monotonic_ns());
+            recording_finish(&s_->recording, fb_plat_monotonic_ns());
         update_title(); // the pixel under the pointer may have changed too
     }
 

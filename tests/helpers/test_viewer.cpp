@@ -12,10 +12,12 @@
 // it: "flood" says hello, waits to be asked for events, sends 10,000 of
 // them at once (ending with 'a' and 'b' held, the pointer at (5, 6)) and
 // then answers requests for the state; "gone" says hello, waits to be asked
-// and ends. Without it the socket is left alone, as an older viewer does.
+// and ends; "newer" says hello in a later protocol version, offering input,
+// and waits for the client to go. Without it the socket is left alone, as
+// an older viewer does.
 #include "framebuffer.h"
 #include "input_link.h"
-#include "input_wire.h"
+#include "wire.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -128,7 +130,14 @@ void run_input_script(const char *script, int fd, FILE *report)
     std::snprintf(fd_text, sizeof fd_text, "%d", fd);
     if (!input_open(&link, fd_text))
         return;
-    input_hello(&link, FB_WIRE_FEATURE_INPUT);
+    if (std::strcmp(script, "newer") == 0) { // a later protocol, with input
+        FbEvent hello = event(fb::kWireHello, fb::kWireVersion + 1, fb::kWireFeatureInput);
+        send(fd, &hello, sizeof hello, MSG_NOSIGNAL);
+        while (input_take_requests(&link))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
+    input_hello(&link, fb::kWireFeatureInput);
     const uint32_t held[] = {'a', 'b'};
     bool flooded = false;
     while (input_take_requests(&link)) {

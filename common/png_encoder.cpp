@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// png_encoder.cpp - PNG files through libpng, written through the platform.
+#include "png_encoder.h"
+
+#include "platform.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <climits>
+#include <csetjmp>
+#include <cstdlib>
+
+namespace
+{
+
+struct PngOutput {
+    int fd;
+    uint32_t error; // errno value of a failed write
+};
+
+// libpng reports failures by calling these; nothing is printed.
+[[noreturn]] void on_png_error(png_structp png, png_const_charp)
+{
+    longjmp(png_jmpbuf(png), 1);
+}
+
+void on_png_warning(png_structp, png_const_charp)
+{
+}
+
+void on_png_write(png_structp png, png_bytep data, size_t size)
+{
+    auto *out = static_cast<PngOutput *>(png_get_io_ptr(png));
+    if (uint32_t err = fb_plat_file_write(out->fd, data, size)) {
+        out->error = err;
+        png_error(png, "write failed");
+    }
+}
+
+void on_png_flush(png_structp)
+{
+}
+
+// Plain data only from here on: libpng's errors return by longjmp.
+uint32_t encode(const fb::PngImage &image, PngOutput *out, uint8_t *scratch)
+{
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return ENOMEM;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return out->error ? out->error : ENOMEM;
+    }
+    png_set_write_fn(png, out, on_png_write, on_png_flush);
+    if (image.compression >= 0)
+        png_set_compression_level(png, image.compression);
+    bool palette = image.kind == fb::PngKind::palette;
+    png_set_IHDR(png, info, image.width, image.height, 8,
+                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) {
+        png_color colours[256];
+        for (int i = 0; i < 256; ++i)
+            colours[i] =
+                png_color{image.palette[i].red, image.palette[i].green, image.palette[i].blue};
+        png_set_PLTE(png, info, colours, 256);
+    }
+    if (!image.filter_rows)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < image.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(image.row(image.picture, y, scratch)));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return 0;
+}
+
+} // namespace
+
+uint32_t fb::png_write_file(const char *path, const PngImage &image)
+{
+    size_t row_bytes = size_t{image.width} * (image.kind == PngKind::rgb ? 3 : 1);
+    auto *scratch = static_cast<uint8_t *>(std::malloc(row_bytes));
+    if (!scratch)
+        return ENOMEM;
+    char temp[PATH_MAX];
+    PngOutput out = {-1, 0};
+    uint32_t err = fb_plat_file_begin(path, &out.fd, temp, sizeof temp);
+    if (!err) {
+        err = encode(image, &out, scratch);
+        if (err)
+            fb_plat_file_discard(out.fd, temp);
+        else
+            err = fb_plat_file_commit(out.fd, temp, path);
+    }
+    std::free(scratch);
+    return err;
+}
