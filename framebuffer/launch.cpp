@@ -15,13 +15,21 @@
 namespace
 {
 
+// How long fb_open waits for the viewer's acknowledgement.
+constexpr uint32_t kAckPollMs = 30;
+constexpr uint32_t kAckPolls = 200;
+
+// The viewer's title, terminating NUL included: the program's name is cut
+// to fit.
+constexpr size_t kTitleSize = 260;
+
 // "<program>:<count in hex>". A program name too long for the buffer is cut
 // so that the colon and every digit of the count still fit.
 void build_title(char *title, const char *program, uint32_t count)
 {
     char suffix[16];
     int suffix_len = std::snprintf(suffix, sizeof suffix, ":%X", count);
-    size_t room = FB_TITLE_SIZE - 1 - static_cast<size_t>(suffix_len);
+    size_t room = kTitleSize - 1 - static_cast<size_t>(suffix_len);
     size_t len = std::strlen(program);
     if (len > room)
         len = room;
@@ -32,8 +40,8 @@ void build_title(char *title, const char *program, uint32_t count)
 // Gives the viewer time to attach: it answers by writing 0 into frame_flag.
 void wait_for_viewer(FrameBlock *block)
 {
-    for (uint32_t i = 0; i < FB_ACK_POLLS; ++i) {
-        fb_plat_sleep_ns(uint64_t{FB_ACK_POLL_MS} * 1'000'000);
+    for (uint32_t i = 0; i < kAckPolls; ++i) {
+        fb_plat_sleep_ns(uint64_t{kAckPollMs} * 1'000'000);
         if (fb::flag_load(block->frame_flag) == FB_FLAG_SEEN)
             return;
     }
@@ -43,9 +51,9 @@ void wait_for_viewer(FrameBlock *block)
 
 uint32_t fb::start_viewer(FrameBlock *block, uint32_t block_name, int foreground)
 {
-    char title[FB_TITLE_SIZE];
+    char title[kTitleSize];
     char viewer[PATH_MAX];
-    char program[FB_TITLE_SIZE];
+    char program[kTitleSize];
     uint32_t pid = 0;
     if (uint32_t err = fb_plat_process_info(&pid, program, sizeof program))
         return err;

@@ -50,14 +50,6 @@ inline FrameBlock *open_block()
 }
 } // namespace fb
 
-// How long fb_open waits for the viewer's acknowledgement.
-inline constexpr uint32_t FB_ACK_POLL_MS = 30;
-inline constexpr uint32_t FB_ACK_POLLS = 200;
-
-// The viewer's title, terminating NUL included: the program's name is cut
-// to fit.
-inline constexpr size_t FB_TITLE_SIZE = 260;
-
 extern "C" void fb_exit_handler(uint32_t code);
 
 // What a forked child runs: it lets go of the parent's picture.
