@@ -43,22 +43,43 @@ inline bool is_empty(const ClipRect &r)
     return r.x1 > r.x2 || r.y1 > r.y2;
 }
 
-// Cuts a..b (either order) to first..last and to 0..size - 1. The picture's
-// bounds are applied as well, so that a clip rectangle that reaches off the
-// picture still gives only pixels on it.
-inline bool cut_range(int64_t a, int64_t b, int64_t first, int64_t last, int64_t size, int64_t *lo,
-                      int64_t *hi)
+// The clip rectangle's bounds along one axis, and the picture's size there.
+struct ClipAxis {
+    int64_t first, last, size;
+};
+
+inline ClipAxis across(const ClipRect &clip)
+{
+    return {clip.x1, clip.x2, FB_WIDTH};
+}
+
+inline ClipAxis down(const ClipRect &clip)
+{
+    return {clip.y1, clip.y2, FB_HEIGHT};
+}
+
+// Cuts a..b (either order) to the axis's clip bounds and to the picture:
+// the picture's bounds are applied as well, so that a clip rectangle that
+// reaches off the picture still gives only pixels on it.
+inline bool cut_range(int64_t a, int64_t b, ClipAxis axis, int64_t *lo, int64_t *hi)
 {
     if (a > b)
         std::swap(a, b);
-    *lo = std::max({a, first, int64_t{0}});
-    *hi = std::min({b, last, size - 1});
+    *lo = std::max({a, axis.first, int64_t{0}});
+    *hi = std::min({b, axis.last, axis.size - 1});
     return *lo <= *hi;
 }
 
-inline bool cut_point(int64_t v, int64_t first, int64_t last, int64_t size)
+// The span a..b along one axis, on the row or column `line` of the other.
+inline bool cut_span(int64_t line, ClipAxis line_axis, int64_t a, int64_t b, ClipAxis axis,
+                     uint32_t *lo, uint32_t *hi)
 {
-    return v >= first && v <= last && v >= 0 && v < size;
+    int64_t l, h;
+    if (!cut_range(line, line, line_axis, &l, &h) || !cut_range(a, b, axis, &l, &h))
+        return false;
+    *lo = uint32_t(l);
+    *hi = uint32_t(h);
+    return true;
 }
 
 // Cuts the span a..b (either order) on row y to the clip rectangle: false
@@ -66,26 +87,14 @@ inline bool cut_point(int64_t v, int64_t first, int64_t last, int64_t size)
 inline bool clip_span(int64_t y, int64_t a, int64_t b, const ClipRect &clip, uint32_t *lo,
                       uint32_t *hi)
 {
-    int64_t l, h;
-    if (!cut_point(y, clip.y1, clip.y2, FB_HEIGHT) ||
-        !cut_range(a, b, clip.x1, clip.x2, FB_WIDTH, &l, &h))
-        return false;
-    *lo = uint32_t(l);
-    *hi = uint32_t(h);
-    return true;
+    return cut_span(y, down(clip), a, b, across(clip), lo, hi);
 }
 
 // The same for the span a..b (either order) in column x.
 inline bool clip_vspan(int64_t x, int64_t a, int64_t b, const ClipRect &clip, uint32_t *lo,
                        uint32_t *hi)
 {
-    int64_t l, h;
-    if (!cut_point(x, clip.x1, clip.x2, FB_WIDTH) ||
-        !cut_range(a, b, clip.y1, clip.y2, FB_HEIGHT, &l, &h))
-        return false;
-    *lo = uint32_t(l);
-    *hi = uint32_t(h);
-    return true;
+    return cut_span(x, across(clip), a, b, down(clip), lo, hi);
 }
 
 // Cuts the rectangle with corners (x1, y1) and (x2, y2), inclusive and in
@@ -95,8 +104,8 @@ inline bool clip_rect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Clip
                       ClipRect *out)
 {
     int64_t left, right, top, bottom;
-    if (!cut_range(x1, x2, clip.x1, clip.x2, FB_WIDTH, &left, &right) ||
-        !cut_range(y1, y2, clip.y1, clip.y2, FB_HEIGHT, &top, &bottom)) {
+    if (!cut_range(x1, x2, across(clip), &left, &right) ||
+        !cut_range(y1, y2, down(clip), &top, &bottom)) {
         *out = kNothing;
         return false;
     }

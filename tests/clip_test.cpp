@@ -34,6 +34,11 @@ std::string str(const ClipRect &r)
     return s.str();
 }
 
+std::string range(bool any, int64_t lo, int64_t hi)
+{
+    return any ? std::to_string(lo) + ".." + std::to_string(hi) : "nothing";
+}
+
 struct SpanCase {
     const char *what;
     int64_t line, a, b; // the row (or column) and the span's ends on it
@@ -41,6 +46,19 @@ struct SpanCase {
     bool kept;
     uint32_t lo, hi;
 };
+
+// Nothing left leaves *lo and *hi as they were.
+void expect_cut(const SpanCase &c, bool column)
+{
+    SCOPED_TRACE(c.what);
+    uint32_t lo = 12345, hi = 12345;
+    bool kept = column ? fb::clip_vspan(c.line, c.a, c.b, c.clip, &lo, &hi)
+                       : fb::clip_span(c.line, c.a, c.b, c.clip, &lo, &hi);
+    EXPECT_EQ(range(kept, lo, hi), range(c.kept, c.lo, c.hi));
+    if (!kept) {
+        EXPECT_TRUE(lo == 12345 && hi == 12345) << "left alone";
+    }
+}
 
 TEST(ClipSpan, CutsARowSpanToTheClipAndThePicture)
 {
@@ -73,18 +91,8 @@ TEST(ClipSpan, CutsARowSpanToTheClipAndThePicture)
         {"empty clip", 0, 0, 639, kNothing, false, 0, 0},
         {"inverted clip", 5, 0, 639, ClipRect{10, 0, 9, 479}, false, 0, 0},
     };
-    for (const SpanCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        uint32_t lo = 12345, hi = 12345;
-        ASSERT_EQ(fb::clip_span(c.line, c.a, c.b, c.clip, &lo, &hi), c.kept);
-        if (c.kept) {
-            EXPECT_EQ(lo, c.lo);
-            EXPECT_EQ(hi, c.hi);
-        } else {
-            EXPECT_EQ(lo, 12345u) << "left alone";
-            EXPECT_EQ(hi, 12345u) << "left alone";
-        }
-    }
+    for (const SpanCase &c : cases)
+        expect_cut(c, false);
 }
 
 TEST(ClipSpan, CutsAColumnSpanToTheClipAndThePicture)
@@ -103,15 +111,8 @@ TEST(ClipSpan, CutsAColumnSpanToTheClipAndThePicture)
         {"overhanging clip", 0, kMin64, kMax64, kOverhanging, true, 0, 479},
         {"empty clip", 0, 0, 479, kNothing, false, 0, 0},
     };
-    for (const SpanCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        uint32_t lo = 0, hi = 0;
-        ASSERT_EQ(fb::clip_vspan(c.line, c.a, c.b, c.clip, &lo, &hi), c.kept);
-        if (c.kept) {
-            EXPECT_EQ(lo, c.lo);
-            EXPECT_EQ(hi, c.hi);
-        }
-    }
+    for (const SpanCase &c : cases)
+        expect_cut(c, true);
 }
 
 TEST(ClipRectangle, CutsCornersInAnyOrderToTheClipAndThePicture)
@@ -204,11 +205,6 @@ Found scan(int64_t line, int64_t a, int64_t b, const ClipRect &clip, bool column
         }
     }
     return f;
-}
-
-std::string range(bool any, int64_t lo, int64_t hi)
-{
-    return any ? std::to_string(lo) + ".." + std::to_string(hi) : "nothing";
 }
 
 TEST(ClipSweep, EveryEdgeAndExtremeAgreesWithAPixelByPixelCount)
