@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // png_save.cpp - the picture as an 8-bit palette PNG file.
 #include "platform.h"
-#include "framebuffer.h"
+#include "surface.h"
 
 #include <png.h>
 
