@@ -13,7 +13,8 @@
 // The walk goes on while k <= D(k). Both are exact in 64 bits for any
 // 32-bit radius, so a walk can start at any k without the steps before it,
 // and only the steps whose points can reach the picture are walked.
-#include "plot.h"
+#include "pen.h"
+#include "spans.h"
 #include "surface.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ namespace
 template <int Mode> inline void plot_if_visible(FrameBlock *block, int64_t x, int64_t y, uint8_t c)
 {
     if (uint64_t(x) < FB_WIDTH && uint64_t(y) < FB_HEIGHT)
-        combine<Mode>(fb_pixel(block, uint32_t(x), uint32_t(y)), c);
+        combine_pixel<Mode>(fb_pixel(block, uint32_t(x), uint32_t(y)), c);
 }
 
 // The eight points of a step, in the order the walk has always used.
@@ -49,14 +50,14 @@ void plot_eight(FrameBlock *block, int64_t cx, int64_t cy, int64_t k, int64_t d,
 template <int Mode> void plot_eight_inside(uint8_t *centre, int32_t k, int32_t d, uint8_t c)
 {
     const ptrdiff_t kx = k, dx = d, ky = ptrdiff_t{k} * FB_WIDTH, dy = ptrdiff_t{d} * FB_WIDTH;
-    combine<Mode>(centre - dx + ky, c);
-    combine<Mode>(centre - kx + dy, c);
-    combine<Mode>(centre + kx + dy, c);
-    combine<Mode>(centre + dx + ky, c);
-    combine<Mode>(centre + dx - ky, c);
-    combine<Mode>(centre + kx - dy, c);
-    combine<Mode>(centre - kx - dy, c);
-    combine<Mode>(centre - dx - ky, c);
+    combine_pixel<Mode>(centre - dx + ky, c);
+    combine_pixel<Mode>(centre - kx + dy, c);
+    combine_pixel<Mode>(centre + kx + dy, c);
+    combine_pixel<Mode>(centre + dx + ky, c);
+    combine_pixel<Mode>(centre + dx - ky, c);
+    combine_pixel<Mode>(centre + kx - dy, c);
+    combine_pixel<Mode>(centre - kx - dy, c);
+    combine_pixel<Mode>(centre - dx - ky, c);
 }
 
 bool wholly_inside(int32_t cx, int32_t cy, int32_t r)

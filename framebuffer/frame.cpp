@@ -6,7 +6,7 @@
 // frame is being drawn: a viewer keeps a copy only if it read the same
 // even number before and after it.
 #include "platform.h"
-#include "plot.h"
+#include "spans.h"
 
 #include <atomic>
 

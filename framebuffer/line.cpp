@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // line.cpp - straight lines: spans when axis-parallel, an error-term
 // stepper otherwise.
-#include "plot.h"
+#include "clip.h"
+#include "pen.h"
+#include "spans.h"
 #include "surface.h"
 
 #include <algorithm>
@@ -25,7 +27,7 @@ void walk(uint8_t *p, ptrdiff_t main, ptrdiff_t side, int32_t n, int32_t m, uint
             err -= n;
             p += side;
         }
-        combine<Mode>(p, color);
+        combine_pixel<Mode>(p, color);
     }
 }
 
@@ -54,7 +56,8 @@ __attribute__((noinline)) void sloped_line(FrameBlock *block, uint32_t x1, uint3
 }
 
 // OR, XOR and AND rows, out of the way of the common SET row.
-__attribute__((noinline)) void combined_row(FrameBlock *block, uint8_t *p, size_t n, Pen pen)
+__attribute__((noinline)) void horizontal_line_in_mode(FrameBlock *block, uint8_t *p, size_t n,
+                                                       Pen pen)
 {
     combine_span(p, n, pen);
     fb_raise_frame_flag(block);
@@ -92,7 +95,7 @@ extern "C" void fb_line(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
     uint8_t *p = fb_pixel(block, lo, y1);
     Pen pen = fb_pen(block);
     if (uint8_t(pen.mode - 1) < FB_MODE_AND) [[unlikely]] { // OR, XOR, AND
-        combined_row(block, p, hi - lo + 1, pen);
+        horizontal_line_in_mode(block, p, hi - lo + 1, pen);
         return;
     }
     fill_run(p, hi - lo + 1, pen.color);

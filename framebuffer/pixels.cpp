@@ -1,33 +1,36 @@
 // SPDX-License-Identifier: MIT
 // pixels.cpp - putting a block of palette indices into the picture.
-#include "plot.h"
+#include "pen.h"
+#include "spans.h"
+#include "wide_clones.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
 
-// dst and src never overlap here: a source inside the block is copied out
-// first.
+// Copies n bytes of src into dst, combined in Mode. They never overlap
+// here: a source inside the block is copied out first.
 template <int Mode>
-inline void combine_row(uint8_t *__restrict dst, const uint8_t *__restrict src, size_t n)
+inline void copy_row(uint8_t *__restrict dst, const uint8_t *__restrict src, size_t n)
 {
     if constexpr (Mode == FB_MODE_SET) {
         std::memcpy(dst, src, n);
     } else {
         for (size_t i = 0; i < n; ++i)
-            combine<Mode>(dst + i, src[i]);
+            fb::combine_pixel<Mode>(dst + i, src[i]);
     }
 }
 
 // h rows of w bytes, in the draw mode; built for each vector width.
-FB_WIDE_CLONES void combine_rows(uint8_t *dst, const uint8_t *src, size_t w, size_t h,
-                                 size_t stride, uint8_t mode)
+FB_WIDE_CLONES void copy_rows(uint8_t *dst, const uint8_t *src, size_t w, size_t h, size_t stride,
+                              uint8_t mode)
 {
-    with_mode(mode, [&](auto m) {
+    fb::with_mode(mode, [&](auto m) {
         for (size_t r = 0; r < h; ++r)
-            combine_row<m()>(dst + r * FB_WIDTH, src + r * stride, w);
+            copy_row<m()>(dst + r * FB_WIDTH, src + r * stride, w);
     });
 }
 
@@ -63,7 +66,7 @@ extern "C" void fb_put_pixels(uint32_t x, uint32_t y, uint32_t width, uint32_t h
             w *= h;
             h = 1;
         }
-        combine_rows(fb_pixel(block, x, y), pixels, w, h, stride, fb_pen(block).mode);
+        copy_rows(fb_pixel(block, x, y), pixels, w, h, stride, fb_pen(block).mode);
         std::free(copy);
     }
     fb_raise_frame_flag(block);

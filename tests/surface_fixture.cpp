@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // surface_fixture.cpp - an open surface without a viewer, and write checks.
 #include "surface_fixture.h"
+#include "png_writer.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <string>
 
 FrameBlock *open_surface_without_viewer()
 {
@@ -21,6 +24,57 @@ FrameBlock *open_surface_without_viewer()
     return fb_block();
 }
 
+namespace
+{
+
+// The running test's name, safe as a file name; a number after the first
+// picture a test writes, so that a later failure leaves the first in place.
+std::string picture_name()
+{
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "picture";
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_')
+            c = '_';
+    static std::string last;
+    static int count = 0;
+    count = name == last ? count + 1 : 1;
+    last = name;
+    return count == 1 ? name : name + "-" + std::to_string(count);
+}
+
+// Writes the two pictures and their difference (differing pixels red,
+// the rest dark grey) into the working folder; says where.
+std::string save_pictures(const uint8_t (*actual)[FB_WIDTH], const uint8_t (*expected)[FB_WIDTH])
+{
+    // Each index a colour of its own, 0 black: the picture's own palette
+    // makes 0, 1 and 255 all look white.
+    uint8_t palette[256 * 3] = {};
+    for (uint32_t i = 1; i < 256; ++i) {
+        uint32_t h = i * 2654435761u;
+        for (int c = 0; c < 3; ++c)
+            palette[i * 3 + c] = static_cast<uint8_t>(64 + (h >> (8 * c + 8)) % 192);
+    }
+    static uint8_t difference[FB_HEIGHT][FB_WIDTH][3];
+    for (int y = 0; y < FB_HEIGHT; ++y)
+        for (int x = 0; x < FB_WIDTH; ++x) {
+            bool differs = actual[y][x] != expected[y][x];
+            difference[y][x][0] = differs ? 255 : 40;
+            difference[y][x][1] = difference[y][x][2] = differs ? 0 : 40;
+        }
+    const std::string base = (std::filesystem::current_path() / picture_name()).string();
+    const std::string paths[] = {base + "-actual.png", base + "-expected.png",
+                                 base + "-difference.png"};
+    bool ok = write_indexed_png(paths[0], &actual[0][0], FB_WIDTH, FB_HEIGHT, palette) &&
+              write_indexed_png(paths[1], &expected[0][0], FB_WIDTH, FB_HEIGHT, palette) &&
+              write_rgb_png(paths[2], &difference[0][0][0], FB_WIDTH, FB_HEIGHT);
+    if (!ok)
+        return "; could not write " + paths[0] + " and the others";
+    return "; pictures written: " + paths[0] + ", " + paths[1] + ", " + paths[2];
+}
+
+} // namespace
+
 std::string first_difference(const uint8_t (*actual)[FB_WIDTH], const uint8_t (*expected)[FB_WIDTH])
 {
     for (int y = 0; y < FB_HEIGHT; ++y) {
@@ -30,7 +84,8 @@ std::string first_difference(const uint8_t (*actual)[FB_WIDTH], const uint8_t (*
             if (actual[y][x] != expected[y][x]) {
                 std::ostringstream s;
                 s << "first difference at (" << x << ", " << y << "): expected "
-                  << int(expected[y][x]) << ", got " << int(actual[y][x]);
+                  << int(expected[y][x]) << ", got " << int(actual[y][x])
+                  << save_pictures(actual, expected);
                 return s.str();
             }
         }

@@ -52,7 +52,10 @@ class Writes
     std::vector<int> counts_;
 };
 
-// "" when the pictures agree, else the first differing pixel.
+// "" when the pictures agree, else the first differing pixel; then the two
+// pictures and their difference are written as <test name>-actual.png,
+// -expected.png and -difference.png into the working folder, and the text
+// says where.
 std::string first_difference(const uint8_t (*actual)[FB_WIDTH],
                              const uint8_t (*expected)[FB_WIDTH]);
 

@@ -1,38 +1,15 @@
 // SPDX-License-Identifier: MIT
-// plot.cpp - colour, palette, the pixel rule and spans.
-#include "plot.h"
+// spans.cpp - one pixel, horizontal and vertical spans, and whole rows.
+#include "spans.h"
+#include "wide_clones.h"
 
 #include <utility>
 
-extern "C" void fb_set_color(int color)
-{
-    if (FrameBlock *block = fb_block())
-        shared_store(block->current_color, static_cast<uint8_t>(color));
-}
-
-extern "C" void fb_set_mode(int mode)
-{
-    FrameBlock *block = fb_block();
-    if (block && mode >= FB_MODE_SET && mode <= FB_MODE_AND)
-        shared_store(block->draw_mode, static_cast<uint8_t>(mode));
-}
-
-extern "C" void fb_set_palette(uint32_t index, int red, int green, int blue)
-{
-    FrameBlock *block = fb_block();
-    if (!block || index >= shared_load(block->palette_count) || index >= FB_PALETTE_SIZE)
-        return;
-    PaletteEntry &entry = block->palette[index];
-    entry.blue = static_cast<uint8_t>(blue);
-    entry.green = static_cast<uint8_t>(green);
-    entry.red = static_cast<uint8_t>(red);
-    flag_store(block->palette_flag, FB_FLAG_CHANGED);
-}
-
 void fb_plot(FrameBlock *block, uint32_t x, uint32_t y)
 {
-    Pen pen = fb_pen(block);
-    with_mode(pen.mode, [&](auto mode) { combine<mode()>(fb_pixel(block, x, y), pen.color); });
+    fb::Pen pen = fb_pen(block);
+    fb::with_mode(pen.mode,
+                  [&](auto mode) { fb::combine_pixel<mode()>(fb_pixel(block, x, y), pen.color); });
 }
 
 FB_WIDE_CLONES void fb::combine_span(uint8_t *p, size_t n, Pen pen)
@@ -44,7 +21,7 @@ void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b)
 {
     if (a > b)
         std::swap(a, b);
-    Pen pen = fb_pen(block);
+    fb::Pen pen = fb_pen(block);
     uint8_t *p = fb_pixel(block, a, y);
     size_t n = b - a + 1;
     // Below a vector or two of the widest kind the call through the
@@ -52,25 +29,25 @@ void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b)
     if (n >= 64)
         fb::combine_span(p, n, pen);
     else
-        with_mode(pen.mode, [&](auto mode) { combine_run<mode()>(p, n, pen.color); });
+        fb::with_mode(pen.mode, [&](auto mode) { fb::combine_run<mode()>(p, n, pen.color); });
 }
 
 void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b)
 {
     if (a > b)
         std::swap(a, b);
-    Pen pen = fb_pen(block);
+    fb::Pen pen = fb_pen(block);
     // Down and up by turns. At the picture's stride the level-1 cache holds
     // only about half of a full column's lines, so the column next to this
     // one, the usual next call, then starts among the lines this one left.
     bool up = fb_state.vspan_up = !fb_state.vspan_up;
     ptrdiff_t step = up ? -ptrdiff_t{FB_WIDTH} : ptrdiff_t{FB_WIDTH};
-    with_mode(pen.mode, [&](auto mode) {
+    fb::with_mode(pen.mode, [&](auto mode) {
         // An offset, so that no pointer past either end is ever formed.
         uint8_t *first = fb_pixel(block, x, up ? b : a);
         ptrdiff_t offset = 0;
         for (uint32_t n = b - a + 1; n > 0; --n, offset += step)
-            combine<mode()>(first + offset, pen.color);
+            fb::combine_pixel<mode()>(first + offset, pen.color);
     });
 }
 

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// spans.h - the pen put down on the picture: one pixel, horizontal and
+// vertical spans, whole rows, and the flag that tells the viewer. Every
+// coordinate here is already on the picture.
+#ifndef FRAMEBUFFER_SPANS_H
+#define FRAMEBUFFER_SPANS_H
+
+#include "block_access.h"
+#include "framebuffer.h"
+#include "pen.h"
+#include "surface.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+inline uint8_t *fb_pixel(FrameBlock *block, uint32_t x, uint32_t y)
+{
+    return &block->pixels[y][x];
+}
+
+namespace fb
+{
+// SET over n >= 1 bytes. Short runs, the common line, take a few
+// overlapping stores instead of a call; long ones the C library's memset.
+inline void fill_run(uint8_t *p, size_t n, uint8_t c)
+{
+    if (n > 64) {
+        std::memset(p, c, n);
+    } else if (n >= 16) {
+        typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+        Bytes16 v = Bytes16{} + c;
+        for (size_t i = 16; i < n; i += 16)
+            std::memcpy(p + i - 16, &v, 16);
+        std::memcpy(p + n - 16, &v, 16);
+    } else if (n >= 4) {
+        uint32_t v = 0x01010101u * c;
+        if (n >= 8) {
+            uint64_t w = 0x0101010101010101ull * c;
+            std::memcpy(p, &w, 8);
+            std::memcpy(p + n - 8, &w, 8);
+        } else {
+            std::memcpy(p, &v, 4);
+            std::memcpy(p + n - 4, &v, 4);
+        }
+    } else {
+        p[0] = c;
+        p[n / 2] = c;
+        p[n - 1] = c;
+    }
+}
+
+// combine_run in the draw mode of pen, built for each vector width where
+// the compiler can; the loader picks the widest this processor has.
+void combine_span(uint8_t *p, size_t n, Pen pen);
+} // namespace fb
+
+// Writes one pixel by the plotting rule; (x, y) must be visible.
+void fb_plot(FrameBlock *block, uint32_t x, uint32_t y);
+
+// Every column from min(a, b) to max(a, b) on row y; y, a, b on the picture.
+void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b);
+
+// Every row from min(a, b) to max(a, b) in column x; x, a, b on the picture.
+void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b);
+
+// `count` whole rows from row `first` on, as one run.
+void fb_rows(FrameBlock *block, uint32_t first, uint32_t count);
+
+// Tells the viewer the pixels changed; the last store of every operation.
+// Inside a frame the viewer is told once, by fb_frame_end.
+inline void fb_raise_frame_flag(FrameBlock *block)
+{
+    if (!fb_state.frame_open)
+        fb::flag_store(block->frame_flag, FB_FLAG_CHANGED);
+}
+
+#endif
