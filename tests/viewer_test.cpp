@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -243,6 +244,63 @@ TEST_F(Changes_, TheClientsGoneIsNeverOverwritten)
     block->frame_flag = 1;
     acknowledge(block.get());
     EXPECT_EQ(block->frame_flag, 0u);
+}
+
+TEST_F(Changes_, EachPictureTakenSaysWhatItChanged)
+{
+    struct Case {
+        const char *what;
+        std::function<void(FrameBlock *)> change;
+        Rect want;
+    } cases[] = {
+        {"two pixels", [](FrameBlock *b) { b->pixels[5][7] = 1, b->pixels[200][100] = 2; },
+         Rect{7, 5, 94, 196}},
+        {"a corner", [](FrameBlock *b) { b->pixels[FB_HEIGHT - 1][FB_WIDTH - 1] = 3; },
+         Rect{FB_WIDTH - 1, FB_HEIGHT - 1, 1, 1}},
+        {"a flag and nothing drawn", [](FrameBlock *) {}, Rect{}},
+        {"the palette: every pixel", [](FrameBlock *b) { b->palette[9].green = 1; }, kWholePicture},
+    };
+    EXPECT_EQ(picture->damage.w, FB_WIDTH) << "the first picture is new throughout";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.change(block.get());
+        block->frame_flag = block->palette_flag = 1;
+        ASSERT_TRUE(take_changes(block.get(), picture.get()).any());
+        const Rect &d = picture->damage;
+        EXPECT_EQ((std::vector<int>{d.x, d.y, d.w, d.h}),
+                  (std::vector<int>{c.want.x, c.want.y, c.want.w, c.want.h}));
+    }
+    block->frame_sequence = 1; // the client ends inside a frame: nothing new
+    block->pixels[0][0] = 4;
+    take_last_picture(block.get(), picture.get());
+    EXPECT_EQ(picture->damage.w, 0);
+}
+
+TEST(ViewerDamage, ChangesAreFoundOnlyWithinTheBound)
+{
+    auto before = std::make_unique<uint8_t[][FB_WIDTH]>(FB_HEIGHT);
+    auto now = std::make_unique<uint8_t[][FB_WIDTH]>(FB_HEIGHT);
+    now[10][20] = now[30][40] = now[400][600] = 1;
+    struct Case {
+        Rect bound, want;
+    } cases[] = {
+        {kWholePicture, {20, 10, 581, 391}},
+        {{0, 0, 100, 100}, {20, 10, 21, 21}},
+        {{30, 20, 20, 20}, {40, 30, 1, 1}},
+        {{100, 100, 50, 50}, {}},
+        {{}, {}},
+    };
+    for (const Case &c : cases) {
+        Rect r = changed_rect(now.get(), before.get(), c.bound);
+        EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}),
+                  (std::vector<int>{c.want.x, c.want.y, c.want.w, c.want.h}))
+            << "within " << c.bound.x << "," << c.bound.y << " " << c.bound.w << "x" << c.bound.h;
+    }
+    Rect u = rect_union(Rect{20, 10, 1, 1}, Rect{5, 30, 10, 2});
+    EXPECT_EQ((std::vector<int>{u.x, u.y, u.w, u.h}), (std::vector<int>{5, 10, 16, 22}));
+    u = rect_union(Rect{}, Rect{5, 30, 10, 2});
+    EXPECT_EQ((std::vector<int>{u.x, u.y, u.w, u.h}), (std::vector<int>{5, 30, 10, 2}));
 }
 
 // ---- whole frames --------------------------------------------------------

@@ -17,10 +17,6 @@ constexpr uint64_t kLongestDelay = 0xFFFF; // what a frame's delay field holds
 // picture on screen for less shares its frame with the one after it.
 constexpr uint64_t kShortestDelay = 2;
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
 // giflib ignores some failed writes (the trailer's): the first is kept.
 int write_out(GifFileType *gif, const GifByteType *bytes, int n)
 {
@@ -90,33 +86,6 @@ bool same_picture(const RecordedFrame &f, const Picture &p)
     return std::memcmp(f.pixels, p.pixels, sizeof f.pixels) == 0;
 }
 
-// The smallest rectangle outside which `now` is `before`; w 0 when the
-// two are the same.
-Rect changed_rect(const RecordedFrame &now, const RecordedFrame &before)
-{
-    Rect r;
-    int top = 0, bottom = FB_HEIGHT - 1;
-    while (top < FB_HEIGHT && std::memcmp(now.pixels[top], before.pixels[top], FB_WIDTH) == 0)
-        ++top;
-    if (top == FB_HEIGHT)
-        return r;
-    while (std::memcmp(now.pixels[bottom], before.pixels[bottom], FB_WIDTH) == 0)
-        --bottom;
-    int left = FB_WIDTH, right = -1;
-    for (int y = top; y <= bottom; ++y) {
-        const uint8_t *a = now.pixels[y], *b = before.pixels[y];
-        int x = 0;
-        while (x < left && a[x] == b[x])
-            ++x;
-        left = std::min(left, x);
-        x = FB_WIDTH - 1;
-        while (x > right && a[x] == b[x])
-            --x;
-        right = std::max(right, x);
-    }
-    return Rect{left, top, right - left + 1, bottom - top + 1};
-}
-
 struct ColourTable {
     GifColorType colours[FB_PALETTE_SIZE];
     ColorMapObject map{FB_PALETTE_SIZE, 8, false, colours};
@@ -179,10 +148,12 @@ bool write_pending(Recording *r, uint64_t end_ns)
     RecordedFrame *f = r->pending.get();
     if (r->frames == 0 && !write_head(r, *f))
         return false;
-    Rect rect{0, 0, FB_WIDTH, FB_HEIGHT};
-    // A palette change colours the whole picture anew: a whole frame.
+    Rect rect = kWholePicture;
+    // A palette change colours the whole picture anew: a whole frame. Else
+    // only what the pictures since the frame written last changed can
+    // differ from it.
     if (r->frames > 0 && std::memcmp(f->colours, r->written->colours, sizeof f->colours) == 0)
-        rect = changed_rect(*f, *r->written);
+        rect = changed_rect(f->pixels, r->written->pixels, r->pending_damage);
     if (rect.w == 0)
         rect = Rect{0, 0, 1, 1};
     uint64_t total = total_at(*r, end_ns);
@@ -240,7 +211,7 @@ bool recording_start(Recording *r, const std::string &path)
     return true;
 }
 
-void recording_show(Recording *r, const Picture &picture, uint64_t now_ns)
+void recording_show(Recording *r, const Picture &picture, const Rect &damage, uint64_t now_ns)
 {
     if (r->state != RecordingState::recording)
         return;
@@ -251,6 +222,7 @@ void recording_show(Recording *r, const Picture &picture, uint64_t now_ns)
         bool drop = r->frames == 0 && r->pending_is_opening;
         if (!drop && total_at(*r, now_ns) - r->centiseconds < kShortestDelay) {
             take(r->pending.get(), picture); // too short for a frame: this one takes its place
+            r->pending_damage = rect_union(r->pending_damage, damage);
             r->pending_is_opening = is_opening_picture(picture);
             return;
         }
@@ -258,6 +230,7 @@ void recording_show(Recording *r, const Picture &picture, uint64_t now_ns)
             return;
     }
     take(r->pending.get(), picture);
+    r->pending_damage = damage; // against the frame just written, the one before this
     r->pending_is_opening = is_opening_picture(picture);
     r->has_pending = true;
     r->pending_since_ns = now_ns;

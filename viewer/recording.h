@@ -39,6 +39,7 @@ struct Recording {
     std::unique_ptr<RecordedFrame> written;
     uint8_t first_colours[FB_PALETTE_SIZE][3]; // the file's global colour table
     bool has_pending = false;
+    Rect pending_damage;             // the damages since the frame written last, added up
     bool pending_is_opening = false; // nothing drawn in it yet
     int frames = 0;                  // frames written
     uint64_t start_ns = 0;           // when the first frame came on screen
@@ -57,14 +58,13 @@ inline constexpr uint64_t kFinalHoldNs = 1'000'000'000;
 // returns false; the viewer goes on without recording.
 bool recording_start(Recording *r, const std::string &path);
 
-// The picture now on screen. The frame before it is written, now that its
-// time is known; a picture like the one before is no new frame, one that
-// was on screen for less than two hundredths of a second gives its frame
-// to this one, and the untouched opening picture is dropped when a drawn
-// one follows. A write
+// The picture now on screen, and its damage against the picture shown
+// before it. The frame before it is written, now that its time is known; a picture like the one
+// before is no new frame, one that was on screen for less than two hundredths of a second gives its
+// frame to this one, and the untouched opening picture is dropped when a drawn one follows. A write
 // that fails is said once and ends the recording, never the viewer.
 // now_ns: the monotonic clock.
-void recording_show(Recording *r, const Picture &picture, uint64_t now_ns);
+void recording_show(Recording *r, const Picture &picture, const Rect &damage, uint64_t now_ns);
 
 // Writes the last frame and gives the file its name. True when the file is
 // whole, or nothing was asked for; false after a failure. Later calls do

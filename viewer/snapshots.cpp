@@ -58,7 +58,7 @@ int run_snapshots(ViewerSession *s, const std::string &folder)
     if (!claimed.note.empty())
         std::fprintf(stderr, "Tevlar.Exe: %s\n", claimed.note.c_str());
     Writer w{claimed.path};
-    recording_show(&s->recording, *s->picture, os_monotonic_ns());
+    recording_show(&s->recording, *s->picture, s->picture->damage, os_monotonic_ns());
     // A picture the client has not drawn in yet is no frame of its own.
     if (!is_opening_picture(*s->picture))
         write_picture(&w, *s, frame_name(++w.frames));
@@ -66,7 +66,7 @@ int run_snapshots(ViewerSession *s, const std::string &folder)
         os_sleep_ns(kTickNs);
         Tick t = poll_client(s);
         if (t != Tick::nothing)
-            recording_show(&s->recording, *s->picture, os_monotonic_ns());
+            recording_show(&s->recording, *s->picture, s->picture->damage, os_monotonic_ns());
         switch (t) {
         case Tick::nothing:
             break;

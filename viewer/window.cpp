@@ -130,7 +130,7 @@ class Viewer
     {
         upload(w_, *s_);
         present(w_);
-        recording_show(&s_->recording, *s_->picture, os_monotonic_ns());
+        recording_show(&s_->recording, *s_->picture, s_->picture->damage, os_monotonic_ns());
         update_title();
         Uint32 next_tick = SDL_GetTicks() + kTickMs;
         while (running_) {
@@ -184,7 +184,7 @@ class Viewer
         case Tick::changed:
             upload(w_, *s_);
             dirty_ = true;
-            recording_show(&s_->recording, *s_->picture, os_monotonic_ns());
+            recording_show(&s_->recording, *s_->picture, s_->picture->damage, os_monotonic_ns());
         }
         if (s_->client_gone)
             recording_finish(&s_->recording, os_monotonic_ns());
