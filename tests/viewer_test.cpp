@@ -7,6 +7,8 @@
 #include "layout.h"
 #include "os.h"
 #include "picture.h"
+#include "saving.h"
+#include "window_title.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,30 @@ TEST(ViewerFileNames, SnapshotPicturesAreFramesWithDigitsAndTheFinal)
         EXPECT_FALSE(is_snapshot_picture(other)) << other;
 }
 
+TEST(ViewerFileNames, SIsSavedUnderTheNextFreeCounter)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("viewer-saving-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string when = "20240102-030405", stem = (dir / "demo:0-").string() + when;
+    struct Case {
+        const char *there; // made before the call
+        std::string want;
+    } cases[] = {
+        {nullptr, stem + ".png"},
+        {".png", stem + "-2.png"},
+        {"-2.png", stem + "-3.png"},
+        {"-4.png", stem + "-3.png"}, // the first free one, not the one after the last
+    };
+    for (const Case &c : cases) {
+        if (c.there)
+            std::ofstream(stem + c.there) << "taken";
+        EXPECT_EQ(free_path(dir.string(), "/usr/bin/demo:0", when), c.want)
+            << (c.there ? c.there : "nothing there");
+    }
+    fs::remove_all(dir);
+}
+
 TEST(ViewerFiles, ANewFileReplacesWhatIsThereButNeverWritesThroughALink)
 {
     namespace fs = std::filesystem;
@@ -194,6 +220,42 @@ TEST(ViewerLayout, FirstScaleFitsFourFifthsOfTheDisplay)
                  {2048, 1536, 2}, {3840, 2160, 3}, {7680, 4320, 7}, {320, 200, 1}};
     for (const Case &c : cases)
         EXPECT_EQ(initial_scale(c.w, c.h), c.scale) << c.w << " x " << c.h;
+}
+
+TEST(WindowTitle, EachPartWhenItHasSomethingToSay)
+{
+    const std::string pixel = "x=1 y=2 index=3 #FCFCFC";
+    struct Case {
+        TitleParts parts;
+        std::string want;
+    } cases[] = {
+        {{"demo:0", false, false, "", "", ""}, "demo:0"},
+        {{"demo:0", true, false, "", "", ""}, "demo:0 (closed)"},
+        {{"demo:0", false, true, pixel, "", ""}, "demo:0 (frame held open) - " + pixel},
+        {{"demo:0", true, true, "", "saved /tmp/a.png", ""},
+         "demo:0 (closed) (frame held open) - saved /tmp/a.png"},
+        {{"demo:0", false, false, pixel, "not saved: full", "not recording: gone"},
+         "demo:0 - " + pixel + " - not saved: full - not recording: gone"},
+        {{"demo:0", true, false, "", "", "not recording: gone"},
+         "demo:0 (closed) - not recording: gone"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(window_title(c.parts), c.want);
+}
+
+TEST(WindowTitle, ThePixelUnderThePointerByItsIndexAndColour)
+{
+    auto picture = std::make_unique<Picture>();
+    std::memset(picture->pixels, 0, sizeof picture->pixels);
+    std::memset(picture->palette, 0, sizeof picture->palette);
+    picture->pixels[20][10] = 7;
+    picture->pixels[FB_HEIGHT - 1][FB_WIDTH - 1] = 255;
+    picture->palette[7] = PaletteEntry{0x56, 0x34, 0x12, 0xFF}; // blue, green, red
+    picture->palette[255] = PaletteEntry{0xF8, 0xF8, 0xF8, 0};
+    EXPECT_EQ(pixel_text(*picture, {10, 20}), "x=10 y=20 index=7 #123456");
+    EXPECT_EQ(pixel_text(*picture, {FB_WIDTH - 1, FB_HEIGHT - 1}), "x=639 y=479 index=255 #F8F8F8");
+    EXPECT_EQ(pixel_text(*picture, {0, 0}), "x=0 y=0 index=0 #000000");
+    EXPECT_EQ(pixel_text(*picture, {-1, -1}), "") << "off the picture";
 }
 
 class Changes_ : public ::testing::Test

@@ -3,19 +3,17 @@
 #include "window.h"
 
 #include "background_start.h"
-#include "file_names.h"
 #include "layout.h"
 #include "os.h"
-#include "png_file.h"
+#include "saving.h"
 #include "window_input.h"
 #include "window_keys.h"
+#include "window_title.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
-#include <filesystem>
 #include <vector>
 
 namespace
@@ -87,37 +85,6 @@ void present(Window *w)
     SDL_RenderPresent(w->renderer);
 }
 
-constexpr int kMostSavesASecond = 99999; // what the name's counter has room for
-
-// A path not yet taken in folder for a picture saved now; "" when every
-// counter is taken.
-std::string free_path(const std::string &folder, const std::string &title)
-{
-    std::string name =
-        saved_picture_name(title, os_local_time("%Y%m%d-%H%M%S"), os_name_max(folder));
-    const std::string stem = folder + "/" + name.substr(0, name.size() - 4); // without ".png"
-    std::string path = stem + ".png";
-    for (int n = 2; os_exists(path); ++n) {
-        if (n > kMostSavesASecond)
-            return "";
-        path = stem + "-" + std::to_string(n) + ".png";
-    }
-    return path;
-}
-
-// The title's part for the pixel under the pointer.
-std::string inspected(const Picture &picture, PicturePoint at)
-{
-    if (at.x < 0 || at.y < 0)
-        return "";
-    uint8_t index = picture.pixels[at.y][at.x];
-    const PaletteEntry &c = picture.palette[index];
-    char text[64];
-    std::snprintf(text, sizeof text, "x=%d y=%d index=%d #%02X%02X%02X", at.x, at.y, index, c.red,
-                  c.green, c.blue);
-    return text;
-}
-
 class Viewer
 {
   public:
@@ -161,7 +128,7 @@ class Viewer
         }
         // A request sent before these events (to start taking them) is
         // taken first.
-        take_requests();
+        input_serve(input_);
         while (got) {
             handle(ev);
             got = SDL_PollEvent(&ev) == 1;
@@ -191,18 +158,6 @@ class Viewer
         update_title(); // the pixel under the pointer may have changed too
     }
 
-    // The client's requests; the state is sent at once when it starts
-    // taking events, so that what it holds starts true.
-    void take_requests()
-    {
-        bool was_enabled = input_->enabled;
-        input_take_requests(input_);
-        if (input_->state_asked || (input_->enabled && !was_enabled))
-            input_send_state(input_, held_.keys.data(), held_.keys.size(), held_.x, held_.y,
-                             held_.buttons);
-        input_flush(input_);
-    }
-
     bool client_takes_all_keys() const
     {
         return input_->enabled && (input_->flags & FB_INPUT_ALL_KEYS);
@@ -222,7 +177,7 @@ class Viewer
         if (keep_for_window(ev))
             return;
         FbEvent out[kMostEventsPerSdlEvent];
-        size_t n = client_events(ev, pointer_at(ev), &held_, out);
+        size_t n = client_events(ev, pointer_at(ev), &input_->held, out);
         for (size_t i = 0; i < n; ++i)
             input_send(input_, out[i]);
         // The pixel under the pointer goes into the title at the next
@@ -275,7 +230,7 @@ class Viewer
             p.x = ev.button.x;
             p.y = ev.button.y;
         } else {
-            return {held_.x, held_.y};
+            return {input_->held.x, input_->held.y};
         }
         SDL_GetWindowSize(w_->window, &p.win_w, &p.win_h);
         SDL_GetRendererOutputSize(w_->renderer, &p.out_w, &p.out_h);
@@ -331,43 +286,18 @@ class Viewer
         dirty_ = true;
     }
 
-    // Whatever happens, the viewer goes on: a failure is shown in the
-    // title and on standard error.
     void save()
     {
-        std::string error;
-        try {
-            std::string path = free_path(save_folder_, s_->title);
-            if (path.empty()) {
-                error = "no free file name in " + save_folder_;
-            } else if (write_png(path, s_->picture->shown, &error)) {
-                std::error_code ec;
-                std::filesystem::path full = std::filesystem::absolute(path, ec);
-                note_ = "saved " + (ec ? path : full.lexically_normal().string());
-            }
-        } catch (const std::exception &e) {
-            error = e.what();
-        }
-        if (!error.empty()) {
-            note_ = "not saved: " + error;
-            std::fprintf(stderr, "Tevlar.Exe: picture %s\n", note_.c_str());
-        }
+        note_ = save_picture(save_folder_, s_->title, *s_->picture);
         update_title();
     }
 
     void update_title()
     {
-        std::string title = s_->title + (s_->client_gone ? " (closed)" : "");
-        if (s_->picture->watch.held_open)
-            title += " (frame held open)";
-        std::string pixel = inspected(*s_->picture, {held_.x, held_.y});
-        if (!pixel.empty())
-            title += " - " + pixel;
-        if (!note_.empty())
-            title += " - " + note_;
-        std::string recording = recording_note(s_->recording);
-        if (!recording.empty())
-            title += " - " + recording;
+        const HeldInput &held = input_->held;
+        std::string title = window_title({s_->title, s_->client_gone, s_->picture->watch.held_open,
+                                          pixel_text(*s_->picture, {held.x, held.y}), note_,
+                                          recording_note(s_->recording)});
         title_due_ = false;
         if (title != title_) { // each change is a round trip to the display
             title_ = title;
@@ -381,7 +311,6 @@ class Viewer
     std::string save_folder_;
     std::string note_;
     std::string title_;
-    HeldInput held_;
     WindowKeyRouting keys_;
     bool title_due_ = false; // the pointer moved since the title was made
     bool running_ = true;
