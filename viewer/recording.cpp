@@ -2,6 +2,8 @@
 // recording.cpp - when the pictures shown become frames, and for how long.
 #include "recording.h"
 
+#include "output.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +89,31 @@ bool write_or_fail(Recording *r, uint64_t end_ns)
     return false;
 }
 
+// The recording among the outputs. Its failures are said and in the
+// window's title, but they never end the viewer nor change its status.
+class RecordingOutput final : public Output
+{
+  public:
+    explicit RecordingOutput(Recording *r) : r_(r)
+    {
+    }
+
+    void show(const Picture &picture, const Rect &damage, uint64_t now_ns) override
+    {
+        recording_show(r_, picture, damage, now_ns);
+    }
+
+    int finish(const Picture &picture, const Rect &damage, uint64_t now_ns) override
+    {
+        recording_show(r_, picture, damage, now_ns);
+        recording_finish(r_, now_ns);
+        return 0;
+    }
+
+  private:
+    Recording *r_;
+};
+
 } // namespace
 
 bool recording_start(Recording *r, const std::string &path)
@@ -147,4 +174,14 @@ bool recording_finish(Recording *r, uint64_t now_ns)
 const std::string &recording_note(const Recording &r)
 {
     return r.note;
+}
+
+std::unique_ptr<Output> make_recording_output(OutputSetup *setup)
+{
+    const char *path = setting("FB_VIEWER_RECORD");
+    if (!path)
+        return nullptr;
+    Recording *r = &setup->session->recording;
+    recording_start(r, path); // a failure is said, and the viewer goes on
+    return std::make_unique<RecordingOutput>(r);
 }
