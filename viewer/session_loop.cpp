@@ -47,6 +47,13 @@ bool ticking(const Loop &l)
                                             [](auto &o) { return o->wants_tick(); });
 }
 
+void tick_all(Loop *l, uint64_t now_ns)
+{
+    for (auto &o : *l->outputs)
+        o->tick(now_ns);
+}
+
+// The client's news to every output, then the tick to each.
 void tick(Loop *l)
 {
     if (!l->s->client_gone) {
@@ -59,9 +66,7 @@ void tick(Loop *l)
             finish_all(l, l->s->picture->damage, now);
         }
     }
-    uint64_t now = os_monotonic_ns();
-    for (auto &o : *l->outputs)
-        o->tick(now);
+    tick_all(l, os_monotonic_ns());
 }
 
 void flush_all(Loop *l)
@@ -98,8 +103,7 @@ int run_session(ViewerSession *s, InputLink *input, Outputs *outputs)
     Loop l{s, input, outputs, std::vector<bool>(outputs->size())};
     uint64_t now = os_monotonic_ns();
     show_all(&l, now);
-    for (auto &o : *outputs)
-        o->tick(now);
+    tick_all(&l, now);
     flush_all(&l);
     uint64_t next_tick = now + kTickNs;
     while (any_open(*outputs)) {
