@@ -350,6 +350,7 @@ TEST(ViewerDamage, ChangesAreFoundOnlyWithinTheBound)
         {kWholePicture, {20, 10, 581, 391}},
         {{0, 0, 100, 100}, {20, 10, 21, 21}},
         {{30, 20, 20, 20}, {40, 30, 1, 1}},
+        {{35, 25, 7, 10}, {40, 30, 1, 1}}, // narrower than a step of the scan
         {{100, 100, 50, 50}, {}},
         {{}, {}},
     };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 namespace
@@ -60,6 +61,43 @@ void show_next(Picture *picture)
     convert_picture(picture->pixels, picture->palette, picture->shown);
 }
 
+// The first x in [from, to) at which rows a and b differ; `to` when none
+// does. Eight pixels a step: a sprite's rows are mostly the same.
+int first_difference(const uint8_t *a, const uint8_t *b, int from, int to)
+{
+    int x = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= to; x += 8) {
+            uint64_t wa, wb;
+            std::memcpy(&wa, a + x, 8);
+            std::memcpy(&wb, b + x, 8);
+            if (wa != wb)
+                return x + std::countr_zero(wa ^ wb) / 8;
+        }
+    }
+    while (x < to && a[x] == b[x])
+        ++x;
+    return x;
+}
+
+// The last x in [from, to) at which they differ; from - 1 when none does.
+int last_difference(const uint8_t *a, const uint8_t *b, int from, int to)
+{
+    int end = to; // [from, end) is left to look at
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - 8 >= from; end -= 8) {
+            uint64_t wa, wb;
+            std::memcpy(&wa, a + end - 8, 8);
+            std::memcpy(&wb, b + end - 8, 8);
+            if (wa != wb)
+                return end - 1 - std::countl_zero(wa ^ wb) / 8;
+        }
+    }
+    while (end > from && a[end - 1] == b[end - 1])
+        --end;
+    return end - 1;
+}
+
 // A client at 60 frames a second leaves the sequence even for a part of
 // each frame; tries this far apart within one call find that part instead
 // of falling into step with the client.
@@ -98,15 +136,8 @@ Rect changed_rect(const uint8_t (*now)[FB_WIDTH], const uint8_t (*before)[FB_WID
     // Each row's scan stops where the rows before it have already reached.
     int left = last + 1, right = first - 1;
     for (int y = top; y <= bottom; ++y) {
-        const uint8_t *a = now[y], *b = before[y];
-        int x = first;
-        while (x < left && a[x] == b[x])
-            ++x;
-        left = std::min(left, x);
-        x = last;
-        while (x > right && a[x] == b[x])
-            --x;
-        right = std::max(right, x);
+        left = first_difference(now[y], before[y], first, left);
+        right = last_difference(now[y], before[y], right + 1, last + 1);
     }
     return Rect{left, top, right - left + 1, bottom - top + 1};
 }
