@@ -226,7 +226,7 @@ TEST(WindowTitle, EachPartWhenItHasSomethingToSay)
 {
     const std::string pixel = "x=1 y=2 index=3 #FCFCFC";
     struct Case {
-        TitleParts parts;
+        TitleFields fields;
         std::string want;
     } cases[] = {
         {{"demo:0", false, false, "", "", ""}, "demo:0"},
@@ -240,7 +240,7 @@ TEST(WindowTitle, EachPartWhenItHasSomethingToSay)
          "demo:0 (closed) - not recording: gone"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(window_title(c.parts), c.want);
+        EXPECT_EQ(window_title(c.fields), c.want);
 }
 
 TEST(WindowTitle, ThePixelUnderThePointerByItsIndexAndColour)

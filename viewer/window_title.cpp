@@ -4,16 +4,16 @@
 
 #include <cstdio>
 
-std::string window_title(const TitleParts &parts)
+std::string window_title(const TitleFields &fields)
 {
-    std::string title = parts.base;
-    if (parts.closed)
+    std::string title = fields.base;
+    if (fields.closed)
         title += " (closed)";
-    if (parts.held_open)
+    if (fields.held_open)
         title += " (frame held open)";
-    for (const std::string *part : {&parts.pixel, &parts.note, &parts.recording})
-        if (!part->empty())
-            title += " - " + *part;
+    for (const std::string *field : {&fields.pixel, &fields.note, &fields.recording})
+        if (!field->empty())
+            title += " - " + *field;
     return title;
 }
 

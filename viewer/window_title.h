@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// window_title.h - what the window's title says, made from its parts.
+// window_title.h - what the window's title says, made from its fields.
 #ifndef VIEWER_WINDOW_TITLE_H
 #define VIEWER_WINDOW_TITLE_H
 
@@ -8,7 +8,7 @@
 
 #include <string>
 
-struct TitleParts {
+struct TitleFields {
     std::string base;       // the client's title
     bool closed = false;    // the client is gone
     bool held_open = false; // the picture is what a frame held open left
@@ -18,8 +18,8 @@ struct TitleParts {
 };
 
 // "demo:0 (closed) - x=10 y=20 index=7 #F8F8F8 - saved /tmp/demo.png", each
-// part there only when it has something to say.
-std::string window_title(const TitleParts &parts);
+// field there only when it has something to say.
+std::string window_title(const TitleFields &fields);
 
 // The pixel at `at` as the title names it: "x=10 y=20 index=7 #F8F8F8" (its
 // colour as red, green, blue); "" off the picture.
