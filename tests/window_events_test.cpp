@@ -201,7 +201,7 @@ TEST(WindowEvents, EveryNamedKeyIsSdlsCodeForIt)
     };
     std::set<uint32_t> codes;
     for (const Named &k : named) {
-        EXPECT_EQ(fb_key_from_sdl(k.sdl), k.code) << k.name;
+        EXPECT_EQ(key_code_from_sdl(k.sdl), k.code) << k.name;
         EXPECT_EQ(static_cast<uint32_t>(k.sdl), k.code) << k.name << ": SDL's own code";
         EXPECT_TRUE(codes.insert(k.code).second) << k.name << " has another key's code";
     }
@@ -216,7 +216,7 @@ TEST(WindowEvents, EveryNamedKeyIsSdlsCodeForIt)
                    {SDLK_CAPSLOCK, 0x40000039u},
                    {SDLK_AUDIOMUTE, 0x40000106u}};
     for (const Unnamed &k : unnamed)
-        EXPECT_EQ(fb_key_from_sdl(k.sdl), k.code) << SDL_GetKeyName(k.sdl);
+        EXPECT_EQ(key_code_from_sdl(k.sdl), k.code) << SDL_GetKeyName(k.sdl);
 }
 
 TEST(WindowKeys, TheWindowsKeysAndCtrlWhenTheClientTakesAllKeys)

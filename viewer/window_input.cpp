@@ -63,7 +63,7 @@ size_t code_points(const char *text, size_t room, uint32_t *out)
 size_t key_event(const SDL_KeyboardEvent &k, const SDL_Event &ev, HeldInput *held, FbEvent *out)
 {
     bool down = ev.type == SDL_KEYDOWN;
-    uint32_t key = fb_key_from_sdl(k.keysym.sym);
+    uint32_t key = key_code_from_sdl(k.keysym.sym);
     held->mods = fb_mods(k.keysym.mod);
     if (!k.repeat)
         hold_key(held, key, down);
@@ -116,7 +116,7 @@ size_t window_event(const SDL_Event &ev, HeldInput *held, FbEvent *out)
 
 } // namespace
 
-uint32_t fb_key_from_sdl(SDL_Keycode sym)
+uint32_t key_code_from_sdl(SDL_Keycode sym)
 {
     switch (sym) {
 #define KEY(name, code, sdl)                                                                       \

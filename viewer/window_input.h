@@ -14,7 +14,7 @@
 #include <cstdint>
 
 // The client's code (FB_KEY_*) for an SDL key code.
-uint32_t fb_key_from_sdl(SDL_Keycode sym);
+uint32_t key_code_from_sdl(SDL_Keycode sym);
 
 // The most events one SDL event makes: a text of up to 32 bytes.
 inline constexpr size_t kMostEventsPerSdlEvent = 32;
