@@ -86,10 +86,31 @@ void palette_cycle(Picture *p, int64_t)
     p->palette[FB_PALETTE_SIZE - 1] = first;
 }
 
-// One frame: the picture changed, shown, and the one before written.
+// The picture shown before, as the viewer keeps it to find a new one's
+// damage.
+struct ShownBefore {
+    uint8_t pixels[FB_HEIGHT][FB_WIDTH];
+    PaletteEntry palette[FB_PALETTE_SIZE];
+};
+
+// The damage of p against the picture before it, which p then becomes.
+Rect take_damage(ShownBefore *before, const Picture &p)
+{
+    Rect d = picture_damage(p.pixels, p.palette, before->pixels, before->palette);
+    for (int y = d.y; y < d.y + d.h; ++y)
+        std::memcpy(&before->pixels[y][d.x], &p.pixels[y][d.x], static_cast<size_t>(d.w));
+    std::memcpy(before->palette, p.palette, sizeof before->palette);
+    return d;
+}
+
+// One frame: the picture changed, its damage found, shown, and the one
+// before written.
 template <void (*Change)(Picture *, int64_t)> void record(benchmark::State &state)
 {
     auto p = busy_picture();
+    auto before = std::make_unique<ShownBefore>();
+    std::memcpy(before->pixels, p->pixels, sizeof before->pixels);
+    std::memcpy(before->palette, p->palette, sizeof before->palette);
     const std::string path = scratch_file();
     Recording r;
     if (!recording_start(&r, path)) {
@@ -98,10 +119,10 @@ template <void (*Change)(Picture *, int64_t)> void record(benchmark::State &stat
     }
     uint64_t now = 0;
     int64_t i = 0;
-    recording_show(&r, *p, now);
+    recording_show(&r, *p, kWholePicture, now);
     for (auto _ : state) {
         Change(p.get(), ++i);
-        recording_show(&r, *p, now += kTickNs);
+        recording_show(&r, *p, take_damage(before.get(), *p), now += kTickNs);
     }
     recording_finish(&r, now);
     std::error_code ec;
@@ -135,7 +156,7 @@ void test_pattern(benchmark::State &state)
         for (auto phase : phases) {
             phase();
             copy_all(block, p.get());
-            recording_show(&r, *p, now);
+            recording_show(&r, *p, p->damage, now);
             now += 1'000'000'000;
         }
         recording_finish(&r, now);

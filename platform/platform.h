@@ -6,11 +6,11 @@
 // (shared_block.cpp), this process (process_info.cpp), the exit and fork
 // routines (exit_hooks.cpp), the viewer's search (path_search.cpp), a
 // program's start (process_start.cpp), the message socket (channel.cpp),
-// files written whole (whole_file.cpp) and the clock (clock.cpp). Calls
-// that can fail return 0 or the errno value of the system call that
-// failed, unchanged; each retries on EINTR and makes what it opens
-// close-on-exec. The library links exactly one implementation (this
-// folder's, or a test's fake).
+// waiting on it beside others (wait.cpp), files written whole
+// (whole_file.cpp) and the clock (clock.cpp). Calls that can fail return 0
+// or the errno value of the system call that failed, unchanged; each
+// retries on EINTR and makes what it opens close-on-exec. The library links
+// exactly one implementation (this folder's, or a test's fake).
 #ifndef FRAMEBUFFER_PLATFORM_H
 #define FRAMEBUFFER_PLATFORM_H
 
@@ -112,6 +112,11 @@ long fb_plat_channel_receive(int fd, void *data, size_t size, uint32_t timeout_m
 
 // Closes a descriptor of ours; -1 is none.
 void fb_plat_close(int fd);
+
+// Waits until one of the `count` descriptors is readable or closed at its
+// other end, or until timeout_ns has passed (negative: no limit). The count
+// of those readable: 0 when the time ran out, -1 when the wait failed.
+int fb_plat_wait_readable(const int *fds, size_t count, int64_t timeout_ns);
 
 // ---- files written whole -----------------------------------------------------
 

@@ -56,6 +56,13 @@ void small_box(Picture *p)
             p->pixels[y][x] ^= 0x55;
 }
 
+void far_box(Picture *p)
+{
+    for (int y = 400; y < 420; ++y)
+        for (int x = 500; x < 520; ++x)
+            p->pixels[y][x] ^= 0x33;
+}
+
 void other_palette(Picture *p)
 {
     for (int i = 0; i < FB_PALETTE_SIZE; ++i)
@@ -75,6 +82,17 @@ struct Step {
     std::function<void(Picture *)> change;
     uint64_t at_ns;
 };
+
+// Shows the picture as the viewer does: with its damage against the
+// picture shown before (*before, which becomes this one).
+void show(Recording *r, const Picture &p, std::unique_ptr<Picture> *before, uint64_t at_ns)
+{
+    Rect damage = *before
+                      ? picture_damage(p.pixels, p.palette, (*before)->pixels, (*before)->palette)
+                      : kWholePicture;
+    recording_show(r, p, damage, at_ns);
+    *before = std::make_unique<Picture>(p);
+}
 
 TEST(Recording, PicturesComeBackAsShownForTheirTimeOnScreen)
 {
@@ -110,6 +128,14 @@ TEST(Recording, PicturesComeBackAsShownForTheirTimeOnScreen)
          1,
          1},
         {"nothing but the opening picture", {{opening, 0}}, 0, 1, 0, 1},
+        // The frame of the last picture draws the first box too, which only
+        // the picture merged into it changed.
+        {"two changes in one frame",
+         {{drawn, 0}, {small_box, 100 * kMs}, {far_box, 105 * kMs}, {one_pixel, 300 * kMs}},
+         0,
+         4,
+         0,
+         3},
         {"the same picture again is no new frame",
          {{drawn, 0}, {unchanged, 250 * kMs}, {small_box, 500 * kMs}},
          0,
@@ -134,9 +160,10 @@ TEST(Recording, PicturesComeBackAsShownForTheirTimeOnScreen)
         const uint64_t t0 = 5'000 * kMs; // the clock does not start at 0
         std::vector<RgbImage> shown;
         std::vector<uint64_t> since;
+        std::unique_ptr<Picture> before;
         for (const Step &s : c.steps) {
             s.change(picture.get());
-            recording_show(&r, *picture, t0 + s.at_ns);
+            show(&r, *picture, &before, t0 + s.at_ns);
             RgbImage now = as_shown(*picture);
             if (shown.empty() || now.data != shown.back().data) {
                 shown.push_back(now);
@@ -199,11 +226,12 @@ TEST(Recording, OnlyTheChangedPartIsStoredWhileThePaletteStays)
     drawn(picture.get());
     Recording r;
     ASSERT_TRUE(recording_start(&r, (dir.path() / "out.gif").string()));
-    recording_show(&r, *picture, 0);
+    std::unique_ptr<Picture> before;
+    show(&r, *picture, &before, 0);
     small_box(picture.get());
-    recording_show(&r, *picture, 100 * kMs);
+    show(&r, *picture, &before, 100 * kMs);
     other_palette(picture.get());
-    recording_show(&r, *picture, 200 * kMs);
+    show(&r, *picture, &before, 200 * kMs);
     ASSERT_TRUE(recording_finish(&r, 300 * kMs));
     GifAnimation gif = read_gif(dir.path() / "out.gif");
     ASSERT_EQ(gif.frames.size(), 3u);

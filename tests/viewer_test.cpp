@@ -4,6 +4,8 @@
 #include "file_names.h"
 #include "layout.h"
 #include "picture.h"
+#include "saving.h"
+#include "window_title.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -73,6 +76,30 @@ TEST(ViewerFileNames, SnapshotPicturesAreFramesWithDigitsAndTheFinal)
     for (const char *other : {"frame-.png", "frame-12a.png", "frame-000001.png.bak", "Frame-1.png",
                               "final.png.part", "my-frame-000001.png", "frame-000001.PNG", "final"})
         EXPECT_FALSE(is_snapshot_picture(other)) << other;
+}
+
+TEST(ViewerFileNames, SIsSavedUnderTheNextFreeCounter)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("viewer-saving-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string when = "20240102-030405", stem = (dir / "demo:0-").string() + when;
+    struct Case {
+        const char *there; // made before the call
+        std::string want;
+    } cases[] = {
+        {nullptr, stem + ".png"},
+        {".png", stem + "-2.png"},
+        {"-2.png", stem + "-3.png"},
+        {"-4.png", stem + "-3.png"}, // the first free one, not the one after the last
+    };
+    for (const Case &c : cases) {
+        if (c.there)
+            std::ofstream(stem + c.there) << "taken";
+        EXPECT_EQ(free_path(dir.string(), "/usr/bin/demo:0", when), c.want)
+            << (c.there ? c.there : "nothing there");
+    }
+    fs::remove_all(dir);
 }
 
 TEST(ViewerLayout, WholeNumberScalesCentred)
@@ -138,6 +165,42 @@ TEST(ViewerLayout, FirstScaleFitsFourFifthsOfTheDisplay)
         EXPECT_EQ(initial_scale(c.w, c.h), c.scale) << c.w << " x " << c.h;
 }
 
+TEST(WindowTitle, EachPartWhenItHasSomethingToSay)
+{
+    const std::string pixel = "x=1 y=2 index=3 #FCFCFC";
+    struct Case {
+        TitleFields fields;
+        std::string want;
+    } cases[] = {
+        {{"demo:0", false, false, "", "", ""}, "demo:0"},
+        {{"demo:0", true, false, "", "", ""}, "demo:0 (closed)"},
+        {{"demo:0", false, true, pixel, "", ""}, "demo:0 (frame held open) - " + pixel},
+        {{"demo:0", true, true, "", "saved /tmp/a.png", ""},
+         "demo:0 (closed) (frame held open) - saved /tmp/a.png"},
+        {{"demo:0", false, false, pixel, "not saved: full", "not recording: gone"},
+         "demo:0 - " + pixel + " - not saved: full - not recording: gone"},
+        {{"demo:0", true, false, "", "", "not recording: gone"},
+         "demo:0 (closed) - not recording: gone"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(window_title(c.fields), c.want);
+}
+
+TEST(WindowTitle, ThePixelUnderThePointerByItsIndexAndColour)
+{
+    auto picture = std::make_unique<Picture>();
+    std::memset(picture->pixels, 0, sizeof picture->pixels);
+    std::memset(picture->palette, 0, sizeof picture->palette);
+    picture->pixels[20][10] = 7;
+    picture->pixels[FB_HEIGHT - 1][FB_WIDTH - 1] = 255;
+    picture->palette[7] = PaletteEntry{0x56, 0x34, 0x12, 0xFF}; // blue, green, red
+    picture->palette[255] = PaletteEntry{0xF8, 0xF8, 0xF8, 0};
+    EXPECT_EQ(pixel_text(*picture, {10, 20}), "x=10 y=20 index=7 #123456");
+    EXPECT_EQ(pixel_text(*picture, {FB_WIDTH - 1, FB_HEIGHT - 1}), "x=639 y=479 index=255 #F8F8F8");
+    EXPECT_EQ(pixel_text(*picture, {0, 0}), "x=0 y=0 index=0 #000000");
+    EXPECT_EQ(pixel_text(*picture, {-1, -1}), "") << "off the picture";
+}
+
 class Changes_ : public ::testing::Test
 {
   protected:
@@ -186,6 +249,64 @@ TEST_F(Changes_, TheClientsGoneIsNeverOverwritten)
     block->frame_flag = 1;
     acknowledge(block.get());
     EXPECT_EQ(block->frame_flag, 0u);
+}
+
+TEST_F(Changes_, EachPictureTakenSaysWhatItChanged)
+{
+    struct Case {
+        const char *what;
+        std::function<void(FrameBlock *)> change;
+        Rect want;
+    } cases[] = {
+        {"two pixels", [](FrameBlock *b) { b->pixels[5][7] = 1, b->pixels[200][100] = 2; },
+         Rect{7, 5, 94, 196}},
+        {"a corner", [](FrameBlock *b) { b->pixels[FB_HEIGHT - 1][FB_WIDTH - 1] = 3; },
+         Rect{FB_WIDTH - 1, FB_HEIGHT - 1, 1, 1}},
+        {"a flag and nothing drawn", [](FrameBlock *) {}, Rect{}},
+        {"the palette: every pixel", [](FrameBlock *b) { b->palette[9].green = 1; }, kWholePicture},
+    };
+    EXPECT_EQ(picture->damage.w, FB_WIDTH) << "the first picture is new throughout";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.change(block.get());
+        block->frame_flag = block->palette_flag = 1;
+        ASSERT_TRUE(take_changes(block.get(), picture.get()).any());
+        const Rect &d = picture->damage;
+        EXPECT_EQ((std::vector<int>{d.x, d.y, d.w, d.h}),
+                  (std::vector<int>{c.want.x, c.want.y, c.want.w, c.want.h}));
+    }
+    block->frame_sequence = 1; // the client ends inside a frame: nothing new
+    block->pixels[0][0] = 4;
+    take_last_picture(block.get(), picture.get());
+    EXPECT_EQ(picture->damage.w, 0);
+}
+
+TEST(ViewerDamage, ChangesAreFoundOnlyWithinTheBound)
+{
+    auto before = std::make_unique<uint8_t[][FB_WIDTH]>(FB_HEIGHT);
+    auto now = std::make_unique<uint8_t[][FB_WIDTH]>(FB_HEIGHT);
+    now[10][20] = now[30][40] = now[400][600] = 1;
+    struct Case {
+        Rect bound, want;
+    } cases[] = {
+        {kWholePicture, {20, 10, 581, 391}},
+        {{0, 0, 100, 100}, {20, 10, 21, 21}},
+        {{30, 20, 20, 20}, {40, 30, 1, 1}},
+        {{35, 25, 7, 10}, {40, 30, 1, 1}}, // narrower than a step of the scan
+        {{100, 100, 50, 50}, {}},
+        {{}, {}},
+    };
+    for (const Case &c : cases) {
+        Rect r = changed_rect(now.get(), before.get(), c.bound);
+        EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}),
+                  (std::vector<int>{c.want.x, c.want.y, c.want.w, c.want.h}))
+            << "within " << c.bound.x << "," << c.bound.y << " " << c.bound.w << "x" << c.bound.h;
+    }
+    Rect u = rect_union(Rect{20, 10, 1, 1}, Rect{5, 30, 10, 2});
+    EXPECT_EQ((std::vector<int>{u.x, u.y, u.w, u.h}), (std::vector<int>{5, 10, 16, 22}));
+    u = rect_union(Rect{}, Rect{5, 30, 10, 2});
+    EXPECT_EQ((std::vector<int>{u.x, u.y, u.w, u.h}), (std::vector<int>{5, 30, 10, 2}));
 }
 
 // ---- whole frames --------------------------------------------------------

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The window's events as the client receives them, and the window's own
 // keys, from SDL events made by hand.
+#include "key_list.h"
 #include "window_input.h"
 #include "window_keys.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,37 @@ TEST(WindowEvents, EachSdlEventAsTheClientsEventsAndTheStateKept)
         EXPECT_EQ(held.keys, s.keys) << s.what;
         EXPECT_EQ(held.buttons, s.buttons) << s.what;
     }
+}
+
+TEST(WindowEvents, EveryNamedKeyIsSdlsCodeForIt)
+{
+    struct Named {
+        const char *name;
+        uint32_t code;
+        SDL_Keycode sdl;
+    } named[] = {
+#define KEY(name, code, sdl) {#name, code, sdl},
+        FB_NAMED_KEYS(KEY)
+#undef KEY
+    };
+    std::set<uint32_t> codes;
+    for (const Named &k : named) {
+        EXPECT_EQ(key_code_from_sdl(k.sdl), k.code) << k.name;
+        EXPECT_EQ(static_cast<uint32_t>(k.sdl), k.code) << k.name << ": SDL's own code";
+        EXPECT_TRUE(codes.insert(k.code).second) << k.name << " has another key's code";
+    }
+    // Keys without a name: their character, or 0x40000000 plus the scan code.
+    struct Unnamed {
+        SDL_Keycode sdl;
+        uint32_t code;
+    } unnamed[] = {{SDLK_a, 'a'},
+                   {SDLK_1, '1'},
+                   {SDLK_SLASH, '/'},
+                   {SDLK_KP_ENTER, 0x40000058u},
+                   {SDLK_CAPSLOCK, 0x40000039u},
+                   {SDLK_AUDIOMUTE, 0x40000106u}};
+    for (const Unnamed &k : unnamed)
+        EXPECT_EQ(key_code_from_sdl(k.sdl), k.code) << SDL_GetKeyName(k.sdl);
 }
 
 TEST(WindowKeys, TheWindowsKeysAndCtrlWhenTheClientTakesAllKeys)

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
-// display.cpp - choosing SDL's video driver and opening the display.
+// display.cpp - choosing SDL's video driver, opening the display, and the
+// descriptor its events come through.
 #include "display.h"
 
 #include "os.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -77,7 +83,15 @@ bool open_display(std::string *message)
     return false;
 }
 
-void close_display()
+int display_connection(SDL_Window *window)
 {
-    SDL_Quit();
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return XConnectionNumber(info.info.x11.display);
+#else
+    (void)window;
+#endif
+    return -1;
 }

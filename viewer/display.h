@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// display.h - opening the display the window goes on.
+// display.h - opening the display the window goes on, and waiting on it.
 #ifndef VIEWER_DISPLAY_H
 #define VIEWER_DISPLAY_H
 
 #include <string>
+
+struct SDL_Window;
 
 // Opens a display a person can see. Unless SDL_VIDEODRIVER names a driver,
 // the off-screen and dummy drivers are refused: they would leave a viewer
@@ -12,7 +14,9 @@
 // line for the user, and the display closed again.
 bool open_display(std::string *message);
 
-// Lets go of the display.
-void close_display();
+// The descriptor of the window's display connection, readable when events
+// come from it; -1 on a video driver that has none to wait on (SDL then
+// waits itself).
+int display_connection(SDL_Window *window);
 
 #endif

@@ -5,6 +5,7 @@
 #include "platform.h"
 #include "wire.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using fb::wire_message;
@@ -20,6 +21,15 @@ bool send_now(InputLink *link, const FbEvent &message)
 }
 
 } // namespace
+
+void hold_key(HeldInput *held, uint32_t key, bool down)
+{
+    auto it = std::find(held->keys.begin(), held->keys.end(), key);
+    if (down && it == held->keys.end())
+        held->keys.push_back(key);
+    else if (!down && it != held->keys.end())
+        held->keys.erase(it);
+}
 
 bool input_open(InputLink *link, const char *fd_text)
 {
@@ -85,21 +95,30 @@ void input_send(InputLink *link, const FbEvent &event)
         ++link->dropped;
 }
 
-void input_send_state(InputLink *link, const uint32_t *keys, size_t key_count, int16_t x, int16_t y,
-                      uint8_t buttons)
+void input_send_state(InputLink *link)
 {
+    const HeldInput &held = link->held;
     link->state_asked = false;
     input_send(link, wire_message(fb::kWireStateBegin));
-    for (size_t i = 0; i < key_count; ++i) {
+    for (uint32_t k : held.keys) {
         FbEvent key = wire_message(fb::kWireStateKey);
-        key.key = keys[i];
+        key.key = k;
         input_send(link, key);
     }
     FbEvent end = wire_message(fb::kWireStateEnd);
-    end.x = x;
-    end.y = y;
-    end.button = buttons;
+    end.x = held.x;
+    end.y = held.y;
+    end.button = held.buttons;
     input_send(link, end);
+}
+
+void input_serve(InputLink *link)
+{
+    bool was_enabled = link->enabled;
+    input_take_requests(link);
+    if (link->state_asked || (link->enabled && !was_enabled))
+        input_send_state(link);
+    input_flush(link);
 }
 
 void input_close(InputLink *link)

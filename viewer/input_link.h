@@ -9,6 +9,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+// What the client has been told is held, whichever source (the window,
+// or any other) told it.
+struct HeldInput {
+    std::vector<uint32_t> keys; // FB_KEY_* held
+    int16_t x = -1, y = -1;     // the picture pixel under the pointer
+    uint8_t buttons = 0;        // bit 0 left, 1 middle, 2 right
+    uint8_t mods = 0;           // FB_MOD_* of the last key event, for the text it typed
+};
 
 struct InputLink {
     int fd = -1;
@@ -16,7 +26,11 @@ struct InputLink {
     uint32_t flags = 0;       // the FB_INPUT_* flags it asked with
     bool state_asked = false; // the client wants the whole state again
     uint32_t dropped = 0;     // events lost since the last that went out
+    HeldInput held;
 };
+
+// A key pressed or released into what is held; a key held is there once.
+void hold_key(HeldInput *held, uint32_t key, bool down);
 
 // Takes the socket named by FB_VIEWER_INPUT_FD (fd_text may be NULL: an
 // older client, or none). False when there is none to take.
@@ -37,10 +51,14 @@ void input_send(InputLink *link, const FbEvent &event);
 // Sends a pending FB_EV_DROPPED if there is room for it now.
 void input_flush(InputLink *link);
 
-// Answers a request for the state: the keys held, the pointer and the
+// Answers a request for the state: link->held's keys, pointer and
 // buttons. Clears state_asked.
-void input_send_state(InputLink *link, const uint32_t *keys, size_t key_count, int16_t x, int16_t y,
-                      uint8_t buttons);
+void input_send_state(InputLink *link);
+
+// Serves the client between events: takes its requests, sends the state
+// when it asks for it or has just begun to take events (so that what it
+// holds starts true), and a pending FB_EV_DROPPED.
+void input_serve(InputLink *link);
 
 void input_close(InputLink *link);
 

@@ -7,17 +7,14 @@
 // minimised; FB_VIEWER_RECORD=FILE.gif records what is shown, window or
 // not, as an animated GIF.
 #include "client_link.h"
-#include "display.h"
 #include "input_link.h"
 #include "launch.h"
+#include "output.h"
 #include "session.h"
-#include "snapshots.h"
-#include "window.h"
-#include "wire.h"
+#include "session_loop.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 namespace
@@ -43,29 +40,15 @@ int run_viewer(int argc, char **argv)
     // The client waits for this: before anything that may fail or take long.
     start_session(&session);
     // The input socket stays open as long as the viewer runs, so that the
-    // client sees the viewer's end at once. The first message says whether
-    // keys and the mouse will come: only from a window.
+    // client sees the viewer's end at once. Its first message, sent while
+    // the outputs are made, says whether keys and the mouse will come.
     InputLink input;
     input_open(&input, std::getenv(fb::kEnvInputFd));
-
-    const char *record = std::getenv(fb::kEnvRecord);
-    if (record && *record)
-        recording_start(&session.recording, record); // a failure is said, and the viewer goes on
-
-    const char *folder = std::getenv(fb::kEnvSnapshots);
-    if (folder && *folder) {
-        input_hello(&input, 0);
-        return run_snapshots(&session, folder);
-    }
-    if (!open_display(&error)) {
-        input_hello(&input, 0);
-        std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
-        return 1;
-    }
-    input_hello(&input, fb::kWireFeatureInput);
-    const char *start = std::getenv(fb::kEnvStart);
-    bool background = start && std::strcmp(start, fb::kStartBackground) == 0;
-    return run_window(&session, &input, background, ".");
+    OutputSetup setup{&session, &input};
+    Outputs outputs;
+    if (!make_outputs(&setup, &outputs))
+        return setup.status;
+    return run_session(&session, &input, &outputs);
 }
 
 } // namespace

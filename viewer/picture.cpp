@@ -6,7 +6,9 @@
 #include "platform.h"
 #include "wide_clones.h"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 namespace
@@ -36,9 +38,48 @@ bool copy_whole(const FrameBlock *block, Picture *picture, bool pixels, bool pal
 
 void show_next(Picture *picture)
 {
+    picture->damage = picture_damage(picture->next_pixels, picture->next_palette, picture->pixels,
+                                     picture->palette);
     std::memcpy(picture->palette, picture->next_palette, sizeof picture->palette);
     std::memcpy(picture->pixels, picture->next_pixels, sizeof picture->pixels);
     convert_picture(picture->pixels, picture->palette, picture->shown);
+}
+
+// The first x in [from, to) at which rows a and b differ; `to` when none
+// does. Eight pixels a step: a sprite's rows are mostly the same.
+int first_difference(const uint8_t *a, const uint8_t *b, int from, int to)
+{
+    int x = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= to; x += 8) {
+            uint64_t wa, wb;
+            std::memcpy(&wa, a + x, 8);
+            std::memcpy(&wb, b + x, 8);
+            if (wa != wb)
+                return x + std::countr_zero(wa ^ wb) / 8;
+        }
+    }
+    while (x < to && a[x] == b[x])
+        ++x;
+    return x;
+}
+
+// The last x in [from, to) at which they differ; from - 1 when none does.
+int last_difference(const uint8_t *a, const uint8_t *b, int from, int to)
+{
+    int end = to; // [from, end) is left to look at
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - 8 >= from; end -= 8) {
+            uint64_t wa, wb;
+            std::memcpy(&wa, a + end - 8, 8);
+            std::memcpy(&wb, b + end - 8, 8);
+            if (wa != wb)
+                return end - 1 - std::countl_zero(wa ^ wb) / 8;
+        }
+    }
+    while (end > from && a[end - 1] == b[end - 1])
+        --end;
+    return end - 1;
 }
 
 // A client at 60 frames a second leaves the sequence even for a part of
@@ -48,6 +89,50 @@ constexpr int kTries = 16;
 constexpr long kTryGapNs = 500'000;
 
 } // namespace
+
+Rect rect_union(const Rect &a, const Rect &b)
+{
+    if (a.w == 0)
+        return b;
+    if (b.w == 0)
+        return a;
+    int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    int right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
+    return Rect{x, y, right - x, bottom - y};
+}
+
+Rect changed_rect(const uint8_t (*now)[FB_WIDTH], const uint8_t (*before)[FB_WIDTH],
+                  const Rect &bound)
+{
+    if (bound.w <= 0 || bound.h <= 0)
+        return Rect{};
+    const int first = bound.x, last = bound.x + bound.w - 1;
+    auto same_row = [&](int y) {
+        return std::memcmp(&now[y][first], &before[y][first], static_cast<size_t>(bound.w)) == 0;
+    };
+    int top = bound.y, bottom = bound.y + bound.h - 1;
+    while (top <= bottom && same_row(top))
+        ++top;
+    if (top > bottom)
+        return Rect{};
+    while (same_row(bottom))
+        --bottom;
+    // Each row's scan stops where the rows before it have already reached.
+    int left = last + 1, right = first - 1;
+    for (int y = top; y <= bottom; ++y) {
+        left = first_difference(now[y], before[y], first, left);
+        right = last_difference(now[y], before[y], right + 1, last + 1);
+    }
+    return Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+Rect picture_damage(const uint8_t (*now)[FB_WIDTH], const PaletteEntry *now_palette,
+                    const uint8_t (*before)[FB_WIDTH], const PaletteEntry *before_palette)
+{
+    if (std::memcmp(now_palette, before_palette, sizeof(PaletteEntry) * FB_PALETTE_SIZE) != 0)
+        return kWholePicture;
+    return changed_rect(now, before, kWholePicture);
+}
 
 void acknowledge(FrameBlock *block)
 {
@@ -83,6 +168,7 @@ void copy_all(const FrameBlock *block, Picture *picture)
     std::memcpy(picture->palette, block->palette, sizeof picture->palette);
     std::memcpy(picture->pixels, block->pixels, sizeof picture->pixels);
     convert_picture(picture->pixels, picture->palette, picture->shown);
+    picture->damage = kWholePicture;
 }
 
 void take_first_picture(FrameBlock *block, Picture *picture)
@@ -145,6 +231,8 @@ void take_last_picture(const FrameBlock *block, Picture *picture)
 {
     if (copy_whole(block, picture, true, true))
         show_next(picture);
+    else
+        picture->damage = Rect{};
 }
 
 bool is_opening_picture(const Picture &picture)

@@ -21,6 +21,16 @@ struct FrameWatch {
     bool held_open = false;       // the last picture is what a frame held open left
 };
 
+// A rectangle of the picture, in pixels; none when w is 0.
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+inline constexpr Rect kWholePicture{0, 0, FB_WIDTH, FB_HEIGHT};
+
+// The smallest rectangle holding both; none when neither is any.
+Rect rect_union(const Rect &a, const Rect &b);
+
 struct Picture {
     uint8_t pixels[FB_HEIGHT][FB_WIDTH];
     PaletteEntry palette[FB_PALETTE_SIZE];
@@ -28,6 +38,7 @@ struct Picture {
     uint8_t next_pixels[FB_HEIGHT][FB_WIDTH]; // a copy being taken
     PaletteEntry next_palette[FB_PALETTE_SIZE];
     FrameWatch watch;
+    Rect damage; // what the last picture taken changed: every pixel that differs is inside
 };
 
 // How long a frame may stay open before the viewer shows what is there.
@@ -66,16 +77,28 @@ Changes take_changes(FrameBlock *block, Picture *picture);
 // palette's raised flag is taken with it.
 void take_first_picture(FrameBlock *block, Picture *picture);
 
-// Copies everything, whatever the flags say: the first picture.
+// Copies everything, whatever the flags say: the first picture, its damage
+// the whole.
 void copy_all(const FrameBlock *block, Picture *picture);
 
 // The last picture, once the client is gone: a whole copy, or, if the
-// client ended inside a frame, the last whole picture taken.
+// client ended inside a frame, the last whole picture taken (and no damage).
 void take_last_picture(const FrameBlock *block, Picture *picture);
 
 // Whether the picture is still what every block holds when it is opened:
 // all pixels 0 and the inverted grey palette, nothing drawn.
 bool is_opening_picture(const Picture &picture);
+
+// The smallest rectangle within `bound` outside which `now` is `before`
+// there; none when the two agree throughout it.
+Rect changed_rect(const uint8_t (*now)[FB_WIDTH], const uint8_t (*before)[FB_WIDTH],
+                  const Rect &bound);
+
+// What taking `now` in place of `before` changes: the whole picture when
+// the palette differs (every pixel may show another colour), else the
+// changed pixels' rectangle.
+Rect picture_damage(const uint8_t (*now)[FB_WIDTH], const PaletteEntry *now_palette,
+                    const uint8_t (*before)[FB_WIDTH], const PaletteEntry *before_palette);
 
 // Turns palette indices into shown colours.
 void convert_picture(const uint8_t (*pixels)[FB_WIDTH], const PaletteEntry *palette,

@@ -1,61 +1,21 @@
 // SPDX-License-Identifier: MIT
-// recording.cpp - the animated GIF, through giflib's frame-by-frame calls.
+// recording.cpp - when the pictures shown become frames, and for how long.
 #include "recording.h"
 
-#include <gif_lib.h>
+#include "launch.h"
+#include "output.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace
 {
 
 constexpr uint64_t kNsPerCentisecond = 10'000'000;
-constexpr uint64_t kLongestDelay = 0xFFFF; // what a frame's delay field holds
 // Browsers play a delay below two hundredths as a tenth of a second: a
 // picture on screen for less shares its frame with the one after it.
 constexpr uint64_t kShortestDelay = 2;
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// giflib ignores some failed writes (the trailer's): the first is kept.
-int write_out(GifFileType *gif, const GifByteType *bytes, int n)
-{
-    Recording *r = static_cast<Recording *>(gif->UserData);
-    if (write_partial(&r->out, bytes, static_cast<size_t>(n)))
-        return n;
-    if (r->write_error == 0)
-        r->write_error = r->out.error;
-    return 0;
-}
-
-std::string gif_reason(const Recording &r)
-{
-    if (r.write_error)
-        return std::strerror(r.write_error);
-    return r.gif ? GifErrorString(r.gif->Error) : "the GIF encoder failed";
-}
-
-// Closes the encoder and the file; the file keeps its name only when whole.
-bool close_file(Recording *r, bool whole, std::string *reason)
-{
-    if (r->gif) {
-        int error = 0;
-        if (EGifCloseFile(r->gif, &error) != GIF_OK && whole) {
-            *reason = GifErrorString(error);
-            whole = false;
-        }
-        r->gif = nullptr;
-        if (r->write_error && whole) {
-            *reason = std::strerror(r->write_error);
-            whole = false;
-        }
-    }
-    return close_partial(&r->out, whole, reason);
-}
 
 // Said once: on standard error, and in the note for the window's title.
 void stop_on(Recording *r, const std::string &why)
@@ -63,13 +23,13 @@ void stop_on(Recording *r, const std::string &why)
     std::fprintf(stderr, "Tevlar.Exe: %s; the viewer goes on without recording\n", why.c_str());
     r->note = "not recording: " + why;
     std::string ignored;
-    close_file(r, false, &ignored);
+    gif_close(&r->gif, false, &ignored);
     r->state = RecordingState::failed;
 }
 
 void fail(Recording *r, const std::string &reason)
 {
-    stop_on(r, "cannot write " + r->out.path + ": " + reason);
+    stop_on(r, "cannot write " + r->gif.out.path + ": " + reason);
 }
 
 void take(RecordedFrame *f, const Picture &p)
@@ -91,82 +51,6 @@ bool same_picture(const RecordedFrame &f, const Picture &p)
     return std::memcmp(f.pixels, p.pixels, sizeof f.pixels) == 0;
 }
 
-// The smallest rectangle outside which `now` is `before`; w 0 when the
-// two are the same.
-Rect changed_rect(const RecordedFrame &now, const RecordedFrame &before)
-{
-    Rect r;
-    int top = 0, bottom = FB_HEIGHT - 1;
-    while (top < FB_HEIGHT && std::memcmp(now.pixels[top], before.pixels[top], FB_WIDTH) == 0)
-        ++top;
-    if (top == FB_HEIGHT)
-        return r;
-    while (std::memcmp(now.pixels[bottom], before.pixels[bottom], FB_WIDTH) == 0)
-        --bottom;
-    int left = FB_WIDTH, right = -1;
-    for (int y = top; y <= bottom; ++y) {
-        const uint8_t *a = now.pixels[y], *b = before.pixels[y];
-        int x = 0;
-        while (x < left && a[x] == b[x])
-            ++x;
-        left = std::min(left, x);
-        x = FB_WIDTH - 1;
-        while (x > right && a[x] == b[x])
-            --x;
-        right = std::max(right, x);
-    }
-    return Rect{left, top, right - left + 1, bottom - top + 1};
-}
-
-struct ColourTable {
-    GifColorType colours[FB_PALETTE_SIZE];
-    ColorMapObject map{FB_PALETTE_SIZE, 8, false, colours};
-    explicit ColourTable(const uint8_t (*rgb)[3])
-    {
-        for (int i = 0; i < FB_PALETTE_SIZE; ++i)
-            colours[i] = GifColorType{rgb[i][0], rgb[i][1], rgb[i][2]};
-    }
-};
-
-// The screen, its global colour table (the first frame's) and the loop.
-bool write_head(Recording *r, const RecordedFrame &first)
-{
-    ColourTable table(first.colours);
-    std::memcpy(r->first_colours, first.colours, sizeof r->first_colours);
-    static const GifByteType kLoopName[] = "NETSCAPE2.0";
-    static const GifByteType kLoopForever[] = {1, 0, 0};
-    EGifSetGifVersion(r->gif, true);
-    return EGifPutScreenDesc(r->gif, FB_WIDTH, FB_HEIGHT, 8, 0, &table.map) == GIF_OK &&
-           EGifPutExtensionLeader(r->gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-           EGifPutExtensionBlock(r->gif, 11, kLoopName) == GIF_OK &&
-           EGifPutExtensionBlock(r->gif, 3, kLoopForever) == GIF_OK &&
-           EGifPutExtensionTrailer(r->gif) == GIF_OK;
-}
-
-// One image: `rect` of frame f, drawn over what is there, shown for delay.
-bool write_image(Recording *r, RecordedFrame *f, const Rect &rect, int delay)
-{
-    GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, delay, NO_TRANSPARENT_COLOR};
-    GifByteType control[4];
-    EGifGCBToExtension(&gcb, control);
-    if (EGifPutExtension(r->gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK)
-        return false;
-    // A palette other than the first goes with the image as its own table.
-    bool own_table = std::memcmp(f->colours, r->first_colours, sizeof f->colours) != 0;
-    ColourTable table(f->colours);
-    if (!own_table && r->gif->Image.ColorMap) { // giflib would drop it unfreed
-        GifFreeMapObject(r->gif->Image.ColorMap);
-        r->gif->Image.ColorMap = nullptr;
-    }
-    if (EGifPutImageDesc(r->gif, rect.x, rect.y, rect.w, rect.h, false,
-                         own_table ? &table.map : nullptr) != GIF_OK)
-        return false;
-    for (int y = rect.y; y < rect.y + rect.h; ++y)
-        if (EGifPutLine(r->gif, &f->pixels[y][rect.x], rect.w) != GIF_OK)
-            return false;
-    return true;
-}
-
 // The centiseconds since the start, to the nearest.
 uint64_t total_at(const Recording &r, uint64_t ns)
 {
@@ -178,25 +62,19 @@ uint64_t total_at(const Recording &r, uint64_t ns)
 bool write_pending(Recording *r, uint64_t end_ns)
 {
     RecordedFrame *f = r->pending.get();
-    if (r->frames == 0 && !write_head(r, *f))
+    if (r->frames == 0 && !gif_write_head(&r->gif, *f))
         return false;
-    Rect rect{0, 0, FB_WIDTH, FB_HEIGHT};
-    // A palette change colours the whole picture anew: a whole frame.
+    Rect rect = kWholePicture;
+    // A palette change colours the whole picture anew: a whole frame. Else
+    // only what the pictures since the frame written last changed can
+    // differ from it.
     if (r->frames > 0 && std::memcmp(f->colours, r->written->colours, sizeof f->colours) == 0)
-        rect = changed_rect(*f, *r->written);
+        rect = changed_rect(f->pixels, r->written->pixels, r->pending_damage);
     if (rect.w == 0)
         rect = Rect{0, 0, 1, 1};
     uint64_t total = total_at(*r, end_ns);
-    uint64_t delay = total - r->centiseconds;
-    // A longer hold than a delay takes goes on in one-pixel frames that
-    // change nothing.
-    do {
-        uint64_t part = std::min(delay, kLongestDelay);
-        if (!write_image(r, f, rect, static_cast<int>(part)))
-            return false;
-        delay -= part;
-        rect = Rect{0, 0, 1, 1};
-    } while (delay > 0);
+    if (!gif_write_frame(&r->gif, f, rect, total - r->centiseconds))
+        return false;
     r->centiseconds = total;
     ++r->frames;
     std::swap(r->pending, r->written);
@@ -206,42 +84,53 @@ bool write_pending(Recording *r, uint64_t end_ns)
 
 bool write_or_fail(Recording *r, uint64_t end_ns)
 {
-    errno = 0;
     if (write_pending(r, end_ns))
         return true;
-    fail(r, gif_reason(*r));
+    fail(r, gif_failure(r->gif));
     return false;
 }
 
-} // namespace
-
-Recording::~Recording()
+// The recording among the outputs. Its failures are said and in the
+// window's title, but they never end the viewer nor change its status.
+class RecordingOutput final : public Output
 {
-    std::string ignored;
-    if (state == RecordingState::recording)
-        close_file(this, false, &ignored);
-}
+  public:
+    explicit RecordingOutput(Recording *r) : r_(r)
+    {
+    }
+
+    void show(const Picture &picture, const Rect &damage, uint64_t now_ns) override
+    {
+        recording_show(r_, picture, damage, now_ns);
+    }
+
+    int finish(const Picture &picture, const Rect &damage, uint64_t now_ns) override
+    {
+        recording_show(r_, picture, damage, now_ns);
+        recording_finish(r_, now_ns);
+        return 0;
+    }
+
+  private:
+    Recording *r_;
+};
+
+} // namespace
 
 bool recording_start(Recording *r, const std::string &path)
 {
     std::string error;
-    if (!open_partial(path, &r->out, &error)) {
+    if (!gif_open(&r->gif, path, &error)) {
         stop_on(r, error);
         return false;
     }
     r->state = RecordingState::recording;
     r->pending = std::make_unique<RecordedFrame>();
     r->written = std::make_unique<RecordedFrame>();
-    int gif_error = 0;
-    r->gif = EGifOpen(r, write_out, &gif_error);
-    if (!r->gif) {
-        fail(r, GifErrorString(gif_error));
-        return false;
-    }
     return true;
 }
 
-void recording_show(Recording *r, const Picture &picture, uint64_t now_ns)
+void recording_show(Recording *r, const Picture &picture, const Rect &damage, uint64_t now_ns)
 {
     if (r->state != RecordingState::recording)
         return;
@@ -252,6 +141,7 @@ void recording_show(Recording *r, const Picture &picture, uint64_t now_ns)
         bool drop = r->frames == 0 && r->pending_is_opening;
         if (!drop && total_at(*r, now_ns) - r->centiseconds < kShortestDelay) {
             take(r->pending.get(), picture); // too short for a frame: this one takes its place
+            r->pending_damage = rect_union(r->pending_damage, damage);
             r->pending_is_opening = is_opening_picture(picture);
             return;
         }
@@ -259,6 +149,7 @@ void recording_show(Recording *r, const Picture &picture, uint64_t now_ns)
             return;
     }
     take(r->pending.get(), picture);
+    r->pending_damage = damage; // against the frame just written, the one before this
     r->pending_is_opening = is_opening_picture(picture);
     r->has_pending = true;
     r->pending_since_ns = now_ns;
@@ -273,7 +164,7 @@ bool recording_finish(Recording *r, uint64_t now_ns)
     if (r->has_pending && !write_or_fail(r, std::max(now_ns, r->pending_since_ns + kFinalHoldNs)))
         return false;
     std::string reason = "nothing was shown";
-    if (!close_file(r, r->frames > 0, &reason)) {
+    if (!gif_close(&r->gif, r->frames > 0, &reason)) {
         fail(r, reason);
         return false;
     }
@@ -284,4 +175,14 @@ bool recording_finish(Recording *r, uint64_t now_ns)
 const std::string &recording_note(const Recording &r)
 {
     return r.note;
+}
+
+std::unique_ptr<Output> make_recording_output(OutputSetup *setup)
+{
+    const char *path = setting(fb::kEnvRecord);
+    if (!path)
+        return nullptr;
+    Recording *r = &setup->session->recording;
+    recording_start(r, path); // a failure is said, and the viewer goes on
+    return std::make_unique<RecordingOutput>(r);
 }

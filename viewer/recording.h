@@ -5,21 +5,12 @@
 #ifndef VIEWER_RECORDING_H
 #define VIEWER_RECORDING_H
 
-#include "partial_file.h"
+#include "gif_writer.h"
 #include "picture.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-struct GifFileType;
-
-// One frame as recorded: the indices and the colours (red, green, blue)
-// they are shown with.
-struct RecordedFrame {
-    uint8_t pixels[FB_HEIGHT][FB_WIDTH];
-    uint8_t colours[FB_PALETTE_SIZE][3];
-};
 
 enum class RecordingState {
     off,       // not asked for
@@ -32,20 +23,17 @@ enum class RecordingState {
 // yet) and the last one written (which the next is drawn over) are held.
 struct Recording {
     RecordingState state = RecordingState::off;
-    PartialFile out;
-    GifFileType *gif = nullptr;
-    int write_error = 0;                    // the first failed write's errno
+    GifWriter gif;
     std::unique_ptr<RecordedFrame> pending; // made by recording_start: none when off
     std::unique_ptr<RecordedFrame> written;
-    uint8_t first_colours[FB_PALETTE_SIZE][3]; // the file's global colour table
     bool has_pending = false;
+    Rect pending_damage;             // the damages since the frame written last, added up
     bool pending_is_opening = false; // nothing drawn in it yet
     int frames = 0;                  // frames written
     uint64_t start_ns = 0;           // when the first frame came on screen
     uint64_t pending_since_ns = 0;   // when the pending one did
     uint64_t centiseconds = 0;       // the delays written so far, added up
     std::string note;                // for the window's title; "" while all is well
-    ~Recording();                    // an unfinished file is removed
 };
 
 // The final picture is held at least this long: the file loops, and a
@@ -57,14 +45,14 @@ inline constexpr uint64_t kFinalHoldNs = 1'000'000'000;
 // returns false; the viewer goes on without recording.
 bool recording_start(Recording *r, const std::string &path);
 
-// The picture now on screen. The frame before it is written, now that its
-// time is known; a picture like the one before is no new frame, one that
-// was on screen for less than two hundredths of a second gives its frame
-// to this one, and the untouched opening picture is dropped when a drawn
-// one follows. A write
+// The picture now on screen, with its damage against the picture shown
+// before it. The frame before it is written, now that its time is known; a
+// picture like the one before is no new frame, one that was on screen for
+// less than two hundredths of a second gives its frame to this one, and the
+// untouched opening picture is dropped when a drawn one follows. A write
 // that fails is said once and ends the recording, never the viewer.
 // now_ns: the monotonic clock.
-void recording_show(Recording *r, const Picture &picture, uint64_t now_ns);
+void recording_show(Recording *r, const Picture &picture, const Rect &damage, uint64_t now_ns);
 
 // Writes the last frame and gives the file its name. True when the file is
 // whole, or nothing was asked for; false after a failure. Later calls do

@@ -1,82 +1,95 @@
 // SPDX-License-Identifier: MIT
-// snapshots.cpp - the headless viewer.
-#include "snapshots.h"
-
+// snapshots.cpp - the viewer without a window: a PNG file per picture.
+//
+// Writes frame-000001.png, frame-000002.png, ... into the snapshot folder
+// (see claim_snapshot_folder), one for each picture a window would have
+// shown, and final.png once the client is gone. A picture that cannot be
+// written is skipped and reported once until a write succeeds again; the
+// final picture is tried in any case, with the folder made again if it
+// went. The viewer ends with 1 when no folder can be claimed or the final
+// picture cannot be written.
 #include "file_names.h"
+#include "launch.h"
 #include "os.h"
-#include "platform.h"
+#include "output.h"
 #include "png_file.h"
 #include "snapshot_folder.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
 
-constexpr uint64_t kTickNs = 16'666'667; // about one displayed frame
-
-struct Writer {
-    std::string folder;
-    int frames = 0;
-    bool failing = false; // a failure was reported and no write has worked since
-};
-
-bool write_picture(Writer *w, const ViewerSession &s, const std::string &name)
+class Snapshots final : public Output
 {
-    std::string error;
-    if (write_png(w->folder + "/" + name, s.picture->shown, &error)) {
-        w->failing = false;
-        return true;
+  public:
+    explicit Snapshots(std::string folder) : folder_(std::move(folder))
+    {
     }
-    if (!w->failing)
-        std::fprintf(stderr, "Tevlar.Exe: %s; pictures are skipped until one can be written\n",
-                     error.c_str());
-    w->failing = true;
-    return false;
-}
 
-int write_final(Writer *w, const ViewerSession &s)
-{
-    os_make_folders(w->folder); // back, if it was removed under us
-    std::string error;
-    if (write_png(w->folder + "/" + kFinalName, s.picture->shown, &error))
-        return 0;
-    std::fprintf(stderr, "Tevlar.Exe: the final picture is lost: %s\n", error.c_str());
-    return 1;
-}
+    void show(const Picture &picture, const Rect &, uint64_t) override
+    {
+        // A picture the client has not drawn in yet is no frame of its own.
+        bool first = first_;
+        first_ = false;
+        if (first && is_opening_picture(picture))
+            return;
+        write_frame(picture, frame_name(++frames_));
+    }
+
+    int finish(const Picture &picture, const Rect &, uint64_t) override
+    {
+        finished_ = true;
+        os_make_folders(folder_); // back, if it was removed under us
+        std::string error;
+        if (write_png(folder_ + "/" + kFinalName, picture.shown, &error))
+            return 0;
+        std::fprintf(stderr, "Tevlar.Exe: the final picture is lost: %s\n", error.c_str());
+        return 1;
+    }
+
+    bool open() const override
+    {
+        return !finished_; // until the final picture
+    }
+
+  private:
+    void write_frame(const Picture &picture, const std::string &name)
+    {
+        std::string error;
+        if (write_png(folder_ + "/" + name, picture.shown, &error)) {
+            failing_ = false;
+            return;
+        }
+        if (!failing_)
+            std::fprintf(stderr, "Tevlar.Exe: %s; pictures are skipped until one can be written\n",
+                         error.c_str());
+        failing_ = true;
+    }
+
+    std::string folder_;
+    int frames_ = 0;
+    bool first_ = true;
+    bool failing_ = false; // a failure was reported and no write has worked since
+    bool finished_ = false;
+};
 
 } // namespace
 
-int run_snapshots(ViewerSession *s, const std::string &folder)
+std::unique_ptr<Output> make_snapshots_output(OutputSetup *setup)
 {
+    const char *folder = setting(fb::kEnvSnapshots);
+    if (!folder)
+        return nullptr;
+    const ViewerSession &s = *setup->session;
     SnapshotFolder claimed;
     std::string error;
-    if (!claim_snapshot_folder(folder, s->title, s->link.client_pid, &claimed, &error)) {
+    if (!claim_snapshot_folder(folder, s.title, s.link.client_pid, &claimed, &error)) {
         std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
-        return 1;
+        setup->status = 1;
+        return nullptr;
     }
     if (!claimed.note.empty())
         std::fprintf(stderr, "Tevlar.Exe: %s\n", claimed.note.c_str());
-    Writer w{claimed.path};
-    recording_show(&s->recording, *s->picture, fb_plat_monotonic_ns());
-    // A picture the client has not drawn in yet is no frame of its own.
-    if (!is_opening_picture(*s->picture))
-        write_picture(&w, *s, frame_name(++w.frames));
-    for (;;) {
-        fb_plat_sleep_ns(kTickNs);
-        Tick t = poll_client(s);
-        if (t != Tick::nothing)
-            recording_show(&s->recording, *s->picture, fb_plat_monotonic_ns());
-        switch (t) {
-        case Tick::nothing:
-            break;
-        case Tick::changed:
-            write_picture(&w, *s, frame_name(++w.frames));
-            break;
-        case Tick::closed:
-            recording_finish(&s->recording, fb_plat_monotonic_ns());
-            return write_final(&w, *s);
-        }
-    }
+    return std::make_unique<Snapshots>(claimed.path);
 }

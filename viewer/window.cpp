@@ -1,28 +1,25 @@
 // SPDX-License-Identifier: MIT
-// window.cpp - the picture in an SDL window, scaled by whole numbers.
-#include "window.h"
-
+// window.cpp - the picture in an SDL window, scaled by whole numbers: the
+// window made, the picture uploaded and presented, its own keys' actions,
+// and its events routed to the client.
 #include "background_start.h"
-#include "file_names.h"
+#include "display.h"
+#include "launch.h"
 #include "layout.h"
-#include "os.h"
-#include "platform.h"
-#include "png_file.h"
+#include "output.h"
+#include "saving.h"
 #include "window_input.h"
 #include "window_keys.h"
+#include "window_title.h"
+#include "wire.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <exception>
-#include <filesystem>
-#include <vector>
+#include <cstring>
 
 namespace
 {
-
-constexpr Uint32 kTickMs = 16; // about one displayed frame
 
 struct Window {
     SDL_Window *window = nullptr;
@@ -67,9 +64,9 @@ bool create(Window *w, const std::string &title, bool background)
     return true;
 }
 
-void upload(Window *w, const ViewerSession &s)
+void upload(Window *w, const Picture &picture)
 {
-    SDL_UpdateTexture(w->texture, nullptr, s.picture->shown, FB_WIDTH * sizeof(Argb));
+    SDL_UpdateTexture(w->texture, nullptr, picture.shown, FB_WIDTH * sizeof(Argb));
 }
 
 void present(Window *w)
@@ -88,122 +85,139 @@ void present(Window *w)
     SDL_RenderPresent(w->renderer);
 }
 
-constexpr int kMostSavesASecond = 99999; // what the name's counter has room for
-
-// A path not yet taken in folder for a picture saved now; "" when every
-// counter is taken.
-std::string free_path(const std::string &folder, const std::string &title)
+// The window at scale times the picture in pixels, whatever the display's
+// pixels per window unit; as large as fits when it does not.
+void set_scale(Window *w, int scale)
 {
-    std::string name =
-        saved_picture_name(title, os_local_time("%Y%m%d-%H%M%S"), os_name_max(folder));
-    const std::string stem = folder + "/" + name.substr(0, name.size() - 4); // without ".png"
-    std::string path = stem + ".png";
-    for (int n = 2; os_exists(path); ++n) {
-        if (n > kMostSavesASecond)
-            return "";
-        path = stem + "-" + std::to_string(n) + ".png";
+    if (SDL_GetWindowFlags(w->window) & SDL_WINDOW_FULLSCREEN_DESKTOP)
+        SDL_SetWindowFullscreen(w->window, 0);
+    int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+    SDL_GetWindowSize(w->window, &win_w, &win_h);
+    SDL_GetRendererOutputSize(w->renderer, &out_w, &out_h);
+    if (win_w <= 0 || out_w <= 0)
+        return;
+    SDL_Rect room;
+    int display = SDL_GetWindowDisplayIndex(w->window);
+    bool capped = display >= 0 && SDL_GetDisplayUsableBounds(display, &room) == 0;
+    for (; scale > 1; --scale) {
+        int width = FB_WIDTH * scale * win_w / out_w, height = FB_HEIGHT * scale * win_w / out_w;
+        if (!capped || (width <= room.w && height <= room.h))
+            break;
     }
-    return path;
+    SDL_SetWindowSize(w->window, FB_WIDTH * scale * win_w / out_w,
+                      FB_HEIGHT * scale * win_w / out_w);
 }
 
-// The title's part for the pixel under the pointer.
-std::string inspected(const Picture &picture, PicturePoint at)
+void toggle_full_screen(Window *w)
 {
-    if (at.x < 0 || at.y < 0)
-        return "";
-    uint8_t index = picture.pixels[at.y][at.x];
-    const PaletteEntry &c = picture.palette[index];
-    char text[64];
-    std::snprintf(text, sizeof text, "x=%d y=%d index=%d #%02X%02X%02X", at.x, at.y, index, c.red,
-                  c.green, c.blue);
-    return text;
+    bool full = SDL_GetWindowFlags(w->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(w->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-class Viewer
+// The picture pixel under the pointer of a pointer event; `still` for any
+// other event.
+PicturePoint pointer_at(const Window &w, const SDL_Event &ev, PicturePoint still)
+{
+    WindowPoint p{};
+    if (ev.type == SDL_MOUSEMOTION) {
+        p.x = ev.motion.x;
+        p.y = ev.motion.y;
+    } else if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) {
+        p.x = ev.button.x;
+        p.y = ev.button.y;
+    } else {
+        return still;
+    }
+    SDL_GetWindowSize(w.window, &p.win_w, &p.win_h);
+    SDL_GetRendererOutputSize(w.renderer, &p.out_w, &p.out_h);
+    return picture_point(p);
+}
+
+// The window among the outputs: it stays open after the client is gone,
+// until the user closes it.
+class WindowOutput final : public Output
 {
   public:
-    Viewer(ViewerSession *s, Window *w, InputLink *input, std::string save_folder)
-        : s_(s), w_(w), input_(input), save_folder_(std::move(save_folder))
+    WindowOutput(ViewerSession *s, InputLink *input) : s_(s), input_(input)
     {
     }
 
-    int run()
+    bool create(bool background)
     {
-        upload(w_, *s_);
-        present(w_);
-        recording_show(&s_->recording, *s_->picture, fb_plat_monotonic_ns());
-        update_title();
-        Uint32 next_tick = SDL_GetTicks() + kTickMs;
-        while (running_) {
-            wait_and_handle_events(next_tick);
-            if (SDL_TICKS_PASSED(SDL_GetTicks(), next_tick)) {
-                next_tick = SDL_GetTicks() + kTickMs;
-                tick();
-            }
-            if (dirty_) {
-                present(w_);
-                dirty_ = false;
-            }
-        }
-        recording_finish(&s_->recording, fb_plat_monotonic_ns());
+        if (!::create(&w_, s_->title, background))
+            return false;
+        x_fd_ = display_connection(w_.window);
+        return true;
+    }
+
+    void show(const Picture &picture, const Rect &, uint64_t) override
+    {
+        upload(&w_, picture);
+        dirty_ = true;
+    }
+
+    int finish(const Picture &picture, const Rect &, uint64_t) override
+    {
+        upload(&w_, picture);
+        dirty_ = true;
+        title_due_ = true; // "(closed)"
         return 0;
     }
 
-  private:
-    void wait_and_handle_events(Uint32 next_tick)
+    bool open() const override
+    {
+        return running_;
+    }
+
+    bool wants_tick() const override
+    {
+        return title_due_;
+    }
+
+    void tick(uint64_t) override
+    {
+        // The pixel under the pointer may have changed with the picture.
+        if (!s_->client_gone || title_due_)
+            update_title();
+    }
+
+    void wait_fds(std::vector<int> *fds) const override
+    {
+        if (x_fd_ >= 0)
+            fds->push_back(x_fd_);
+    }
+
+    // Xlib reads events into a queue of its own during other calls, where
+    // a wait on its descriptor would not see them.
+    bool pending() override
+    {
+        SDL_PumpEvents();
+        return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    int wait_alone(int timeout_ms) override
+    {
+        if (x_fd_ >= 0)
+            return -1;
+        return SDL_WaitEventTimeout(nullptr, timeout_ms) == 1 ? 1 : 0;
+    }
+
+    void pump(uint64_t) override
     {
         SDL_Event ev;
-        bool got;
-        if (s_->client_gone && !title_due_) {
-            got = SDL_WaitEvent(&ev) == 1; // nothing more to poll: sleep
-        } else {
-            Sint32 left = static_cast<Sint32>(next_tick - SDL_GetTicks());
-            got = SDL_WaitEventTimeout(&ev, left > 0 ? left : 0) == 1;
-        }
-        // A request sent before these events (to start taking them) is
-        // taken first.
-        take_requests();
-        while (got) {
+        while (SDL_PollEvent(&ev) == 1)
             handle(ev);
-            got = SDL_PollEvent(&ev) == 1;
-        }
     }
 
-    void tick()
+    void flush() override
     {
-        if (s_->client_gone) {
-            if (title_due_)
-                update_title();
-            return;
+        if (dirty_) {
+            present(&w_);
+            dirty_ = false;
         }
-        switch (poll_client(s_)) {
-        case Tick::nothing:
-            break;
-        case Tick::closed:
-            input_close(input_);
-            [[fallthrough]];
-        case Tick::changed:
-            upload(w_, *s_);
-            dirty_ = true;
-            recording_show(&s_->recording, *s_->picture, fb_plat_monotonic_ns());
-        }
-        if (s_->client_gone)
-            recording_finish(&s_->recording, fb_plat_monotonic_ns());
-        update_title(); // the pixel under the pointer may have changed too
     }
 
-    // The client's requests; the state is sent at once when it starts
-    // taking events, so that what it holds starts true.
-    void take_requests()
-    {
-        bool was_enabled = input_->enabled;
-        input_take_requests(input_);
-        if (input_->state_asked || (input_->enabled && !was_enabled))
-            input_send_state(input_, held_.keys.data(), held_.keys.size(), held_.x, held_.y,
-                             held_.buttons);
-        input_flush(input_);
-    }
-
+  private:
     bool client_takes_all_keys() const
     {
         return input_->enabled && (input_->flags & FB_INPUT_ALL_KEYS);
@@ -223,7 +237,8 @@ class Viewer
         if (keep_for_window(ev))
             return;
         FbEvent out[kMostEventsPerSdlEvent];
-        size_t n = client_events(ev, pointer_at(ev), &held_, out);
+        HeldInput *held = &input_->held;
+        size_t n = client_events(ev, pointer_at(w_, ev, {held->x, held->y}), held, out);
         for (size_t i = 0; i < n; ++i)
             input_send(input_, out[i]);
         // The pixel under the pointer goes into the title at the next
@@ -253,34 +268,17 @@ class Viewer
     // moved: taken as a move to where it is.
     void pointer_after_resize(const SDL_Event &resized)
     {
-        if (SDL_GetMouseFocus() != w_->window)
+        if (SDL_GetMouseFocus() != w_.window)
             return;
         int gx = 0, gy = 0, wx = 0, wy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);
-        SDL_GetWindowPosition(w_->window, &wx, &wy);
+        SDL_GetWindowPosition(w_.window, &wx, &wy);
         SDL_Event moved = {};
         moved.type = SDL_MOUSEMOTION;
         moved.motion.timestamp = resized.window.timestamp;
         moved.motion.x = gx - wx;
         moved.motion.y = gy - wy;
         handle(moved);
-    }
-
-    PicturePoint pointer_at(const SDL_Event &ev) const
-    {
-        WindowPoint p{};
-        if (ev.type == SDL_MOUSEMOTION) {
-            p.x = ev.motion.x;
-            p.y = ev.motion.y;
-        } else if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) {
-            p.x = ev.button.x;
-            p.y = ev.button.y;
-        } else {
-            return {held_.x, held_.y};
-        }
-        SDL_GetWindowSize(w_->window, &p.win_w, &p.win_h);
-        SDL_GetRendererOutputSize(w_->renderer, &p.out_w, &p.out_h);
-        return picture_point(p);
     }
 
     void act(const WindowKey &k)
@@ -290,99 +288,39 @@ class Viewer
             running_ = false;
             break;
         case WindowAction::save:
-            save();
+            note_ = save_picture(".", s_->title, *s_->picture);
+            update_title();
             break;
         case WindowAction::scale:
-            set_scale(k.scale);
+            set_scale(&w_, k.scale);
+            dirty_ = true;
             break;
         case WindowAction::full_screen:
-            toggle_full_screen();
+            toggle_full_screen(&w_);
+            dirty_ = true;
             break;
         }
-    }
-
-    // The window at scale times the picture in pixels, whatever the
-    // display's pixels per window unit; as large as fits when it does not.
-    void set_scale(int scale)
-    {
-        if (SDL_GetWindowFlags(w_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP)
-            SDL_SetWindowFullscreen(w_->window, 0);
-        int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
-        SDL_GetWindowSize(w_->window, &win_w, &win_h);
-        SDL_GetRendererOutputSize(w_->renderer, &out_w, &out_h);
-        if (win_w <= 0 || out_w <= 0)
-            return;
-        SDL_Rect room;
-        int display = SDL_GetWindowDisplayIndex(w_->window);
-        bool capped = display >= 0 && SDL_GetDisplayUsableBounds(display, &room) == 0;
-        for (; scale > 1; --scale) {
-            int w = FB_WIDTH * scale * win_w / out_w, h = FB_HEIGHT * scale * win_w / out_w;
-            if (!capped || (w <= room.w && h <= room.h))
-                break;
-        }
-        SDL_SetWindowSize(w_->window, FB_WIDTH * scale * win_w / out_w,
-                          FB_HEIGHT * scale * win_w / out_w);
-        dirty_ = true;
-    }
-
-    void toggle_full_screen()
-    {
-        bool full = SDL_GetWindowFlags(w_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(w_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        dirty_ = true;
-    }
-
-    // Whatever happens, the viewer goes on: a failure is shown in the
-    // title and on standard error.
-    void save()
-    {
-        std::string error;
-        try {
-            std::string path = free_path(save_folder_, s_->title);
-            if (path.empty()) {
-                error = "no free file name in " + save_folder_;
-            } else if (write_png(path, s_->picture->shown, &error)) {
-                std::error_code ec;
-                std::filesystem::path full = std::filesystem::absolute(path, ec);
-                note_ = "saved " + (ec ? path : full.lexically_normal().string());
-            }
-        } catch (const std::exception &e) {
-            error = e.what();
-        }
-        if (!error.empty()) {
-            note_ = "not saved: " + error;
-            std::fprintf(stderr, "Tevlar.Exe: picture %s\n", note_.c_str());
-        }
-        update_title();
     }
 
     void update_title()
     {
-        std::string title = s_->title + (s_->client_gone ? " (closed)" : "");
-        if (s_->picture->watch.held_open)
-            title += " (frame held open)";
-        std::string pixel = inspected(*s_->picture, {held_.x, held_.y});
-        if (!pixel.empty())
-            title += " - " + pixel;
-        if (!note_.empty())
-            title += " - " + note_;
-        std::string recording = recording_note(s_->recording);
-        if (!recording.empty())
-            title += " - " + recording;
+        const HeldInput &held = input_->held;
+        std::string title = window_title({s_->title, s_->client_gone, s_->picture->watch.held_open,
+                                          pixel_text(*s_->picture, {held.x, held.y}), note_,
+                                          recording_note(s_->recording)});
         title_due_ = false;
         if (title != title_) { // each change is a round trip to the display
             title_ = title;
-            SDL_SetWindowTitle(w_->window, title.c_str());
+            SDL_SetWindowTitle(w_.window, title.c_str());
         }
     }
 
     ViewerSession *s_;
-    Window *w_;
     InputLink *input_;
-    std::string save_folder_;
-    std::string note_;
+    Window w_;
+    int x_fd_ = -1;    // the display's connection, to wait on; -1: SDL waits itself
+    std::string note_; // what S did last
     std::string title_;
-    HeldInput held_;
     WindowKeyRouting keys_;
     bool title_due_ = false; // the pointer moved since the title was made
     bool running_ = true;
@@ -391,12 +329,23 @@ class Viewer
 
 } // namespace
 
-int run_window(ViewerSession *s, InputLink *input, bool background, const std::string &save_folder)
+std::unique_ptr<Output> make_window_output(OutputSetup *setup)
 {
-    Window w;
-    if (!create(&w, s->title, background)) {
-        std::fprintf(stderr, "Tevlar.Exe: cannot open a window: %s\n", SDL_GetError());
-        return 1;
+    if (setting(fb::kEnvSnapshots))
+        return nullptr; // the pictures go into files instead
+    std::string error;
+    if (!open_display(&error)) {
+        std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
+        setup->status = 1;
+        return nullptr;
     }
-    return Viewer(s, &w, input, save_folder).run();
+    say_features(setup, fb::kWireFeatureInput);
+    const char *start = setting(fb::kEnvStart);
+    auto window = std::make_unique<WindowOutput>(setup->session, setup->input);
+    if (!window->create(start && std::strcmp(start, fb::kStartBackground) == 0)) {
+        std::fprintf(stderr, "Tevlar.Exe: cannot open a window: %s\n", SDL_GetError());
+        setup->status = 1;
+        return nullptr;
+    }
+    return window;
 }

@@ -2,6 +2,8 @@
 // window_input.cpp - SDL's keyboard and mouse events as the client's.
 #include "window_input.h"
 
+#include "key_list.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -58,19 +60,10 @@ size_t code_points(const char *text, size_t room, uint32_t *out)
     return n;
 }
 
-void hold_key(HeldInput *held, uint32_t key, bool down)
-{
-    auto it = std::find(held->keys.begin(), held->keys.end(), key);
-    if (down && it == held->keys.end())
-        held->keys.push_back(key);
-    else if (!down && it != held->keys.end())
-        held->keys.erase(it);
-}
-
 size_t key_event(const SDL_KeyboardEvent &k, const SDL_Event &ev, HeldInput *held, FbEvent *out)
 {
     bool down = ev.type == SDL_KEYDOWN;
-    uint32_t key = static_cast<uint32_t>(k.keysym.sym);
+    uint32_t key = key_code_from_sdl(k.keysym.sym);
     held->mods = fb_mods(k.keysym.mod);
     if (!k.repeat)
         hold_key(held, key, down);
@@ -122,6 +115,23 @@ size_t window_event(const SDL_Event &ev, HeldInput *held, FbEvent *out)
 }
 
 } // namespace
+
+uint32_t key_code_from_sdl(SDL_Keycode sym)
+{
+    switch (sym) {
+#define KEY(name, code, sdl)                                                                       \
+    case sdl:                                                                                      \
+        return code;
+        FB_NAMED_KEYS(KEY)
+#undef KEY
+    default:
+        break;
+    }
+    // SDL makes its codes by the same rule.
+    if (sym & SDLK_SCANCODE_MASK)
+        return kFbKeyScanCode | static_cast<uint32_t>(sym & ~SDLK_SCANCODE_MASK);
+    return static_cast<uint32_t>(sym);
+}
 
 size_t client_events(const SDL_Event &ev, PicturePoint at, HeldInput *held, FbEvent *out)
 {

@@ -1,24 +1,20 @@
 // SPDX-License-Identifier: MIT
 // window_input.h - the window's keyboard and mouse events as the client's
-// events, and what the client has been told is held.
+// events, kept in what the client has been told is held.
 #ifndef VIEWER_WINDOW_INPUT_H
 #define VIEWER_WINDOW_INPUT_H
 
 #include "framebuffer.h"
+#include "input_link.h"
 #include "layout.h"
 
 #include <SDL_events.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-struct HeldInput {
-    std::vector<uint32_t> keys; // FB_KEY_* held
-    int16_t x = -1, y = -1;     // the picture pixel under the pointer
-    uint8_t buttons = 0;        // bit 0 left, 1 middle, 2 right
-    uint8_t mods = 0;           // FB_MOD_* of the last key event, for the text it typed
-};
+// The client's code (FB_KEY_*) for an SDL key code.
+uint32_t key_code_from_sdl(SDL_Keycode sym);
 
 // The most events one SDL event makes: a text of up to 32 bytes.
 inline constexpr size_t kMostEventsPerSdlEvent = 32;

@@ -138,7 +138,9 @@ void run_input_script(const char *script, int fd, FILE *report)
         return;
     }
     input_hello(&link, fb::kWireFeatureInput);
-    const uint32_t held[] = {'a', 'b'};
+    link.held.keys = {'a', 'b'};
+    link.held.x = 5;
+    link.held.y = 6;
     bool flooded = false;
     while (input_take_requests(&link)) {
         if (link.enabled && std::strcmp(script, "gone") == 0) {
@@ -154,7 +156,7 @@ void run_input_script(const char *script, int fd, FILE *report)
             flooded = true;
         }
         if (link.state_asked)
-            input_send_state(&link, held, 2, 5, 6, 0);
+            input_send_state(&link);
         input_flush(&link);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

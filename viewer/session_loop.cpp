@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+// session_loop.cpp - the session's cadence, and fanning pictures out.
+#include "session_loop.h"
+
+#include "platform.h"
+
+#include <algorithm>
+
+namespace
+{
+
+struct Loop {
+    ViewerSession *s;
+    InputLink *input;
+    Outputs *outputs;
+    std::vector<bool> finished; // finish is called once for each output
+    int status = 0;
+};
+
+void show_all(Loop *l, uint64_t now_ns)
+{
+    const Picture &p = *l->s->picture;
+    for (auto &o : *l->outputs)
+        o->show(p, p.damage, now_ns);
+}
+
+void finish_all(Loop *l, const Rect &damage, uint64_t now_ns)
+{
+    for (size_t i = 0; i < l->outputs->size(); ++i) {
+        if (l->finished[i])
+            continue;
+        l->finished[i] = true;
+        l->status = std::max(l->status, (*l->outputs)[i]->finish(*l->s->picture, damage, now_ns));
+    }
+}
+
+bool any_open(const Outputs &outputs)
+{
+    return std::any_of(outputs.begin(), outputs.end(), [](auto &o) { return o->open(); });
+}
+
+// Ticks come while the client draws, and after that only when asked for.
+bool ticking(const Loop &l)
+{
+    return !l.s->client_gone || std::any_of(l.outputs->begin(), l.outputs->end(),
+                                            [](auto &o) { return o->wants_tick(); });
+}
+
+void tick_all(Loop *l, uint64_t now_ns)
+{
+    for (auto &o : *l->outputs)
+        o->tick(now_ns);
+}
+
+// The client's news to every output, then the tick to each.
+void tick(Loop *l)
+{
+    if (!l->s->client_gone) {
+        Tick t = poll_client(l->s);
+        uint64_t now = fb_plat_monotonic_ns();
+        if (t == Tick::changed) {
+            show_all(l, now);
+        } else if (t == Tick::closed) {
+            input_close(l->input); // the client is gone: no more requests
+            finish_all(l, l->s->picture->damage, now);
+        }
+    }
+    tick_all(l, fb_plat_monotonic_ns());
+}
+
+void flush_all(Loop *l)
+{
+    for (auto &o : *l->outputs)
+        o->flush();
+}
+
+} // namespace
+
+bool wait_for_events(Outputs *outputs, const InputLink &input, uint64_t deadline_ns)
+{
+    for (auto &o : *outputs)
+        if (o->pending())
+            return true;
+    uint64_t now = fb_plat_monotonic_ns();
+    long timeout_ns = deadline_ns == kNoDeadline ? -1
+                      : deadline_ns > now        ? static_cast<long>(deadline_ns - now)
+                                                 : 0;
+    int timeout_ms = timeout_ns < 0 ? -1 : static_cast<int>((timeout_ns + 999'999) / 1'000'000);
+    for (auto &o : *outputs)
+        if (int got = o->wait_alone(timeout_ms); got >= 0)
+            return got > 0;
+    std::vector<int> fds;
+    if (input.fd >= 0)
+        fds.push_back(input.fd);
+    for (auto &o : *outputs)
+        o->wait_fds(&fds);
+    return fb_plat_wait_readable(fds.data(), fds.size(), timeout_ns) > 0;
+}
+
+int run_session(ViewerSession *s, InputLink *input, Outputs *outputs)
+{
+    Loop l{s, input, outputs, std::vector<bool>(outputs->size())};
+    uint64_t now = fb_plat_monotonic_ns();
+    show_all(&l, now);
+    tick_all(&l, now);
+    flush_all(&l);
+    uint64_t next_tick = now + kTickNs;
+    while (any_open(*outputs)) {
+        wait_for_events(outputs, *input, ticking(l) ? next_tick : kNoDeadline);
+        // A request sent before these events (to start taking them) is
+        // taken first.
+        input_serve(input);
+        now = fb_plat_monotonic_ns();
+        for (auto &o : *outputs)
+            o->pump(now);
+        now = fb_plat_monotonic_ns();
+        if (now >= next_tick) {
+            next_tick = now + kTickNs;
+            tick(&l);
+        }
+        flush_all(&l);
+    }
+    finish_all(&l, Rect{}, fb_plat_monotonic_ns());
+    return l.status;
+}

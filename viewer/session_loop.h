@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// session_loop.h - the viewer's one loop: once a tick the client's news to
+// every output, and between ticks a wait on everything that can wake the
+// viewer (the client's requests, an output's events).
+#ifndef VIEWER_SESSION_LOOP_H
+#define VIEWER_SESSION_LOOP_H
+
+#include "input_link.h"
+#include "output.h"
+#include "session.h"
+
+#include <cstdint>
+
+// About one displayed frame, at 60 a second.
+inline constexpr uint64_t kTickNs = 16'666'667;
+
+inline constexpr uint64_t kNoDeadline = UINT64_MAX;
+
+// Shows the first picture to every output, then each new one, once a tick,
+// until the client is gone: then every output is finished with the client's
+// last picture. Runs on while an output stays open (a window), serving the
+// client's requests between ticks; outputs not finished by then are
+// finished when the last one closes. Returns the exit status: the largest
+// of the outputs' finish.
+int run_session(ViewerSession *s, InputLink *input, Outputs *outputs);
+
+// Waits until an output has events, the client's input socket is readable,
+// or deadline_ns on the monotonic clock (kNoDeadline: no limit). True when
+// something other than the time woke it.
+bool wait_for_events(Outputs *outputs, const InputLink &input, uint64_t deadline_ns);
+
+#endif
