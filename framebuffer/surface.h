@@ -3,6 +3,7 @@
 #ifndef FRAMEBUFFER_SURFACE_H
 #define FRAMEBUFFER_SURFACE_H
 
+#include "clip.h"
 #include "framebuffer.h"
 
 #include <cstdint>
@@ -37,6 +38,8 @@ struct LibraryState {
     bool vspan_up;       // the way the last vertical span was walked
     FbPacer pacer;
     FbInput input;
+    int edges = FB_EDGES_CLAMP;            // fb_set_edges: how the unsigned calls read their values
+    fb::ClipRect clip = fb::kWholePicture; // fb_set_clip's rectangle, cut to the picture
 };
 
 extern LibraryState fb_state;

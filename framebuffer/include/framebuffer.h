@@ -196,6 +196,31 @@ FB_API void fb_frame_wait(uint32_t per_second);
 FB_API void fb_put_pixels(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                           const uint8_t *pixels, size_t stride);
 
+/* ---- edges and the clip rectangle --------------------------------------
+ * Extensions: a program that calls neither draws exactly as described
+ * above. Both settings belong to the open picture: fb_open starts with
+ * FB_EDGES_CLAMP and the whole picture as the clip rectangle, and with no
+ * picture open they do nothing. */
+
+/* Values of fb_set_edges. */
+enum {
+    FB_EDGES_CLAMP = 0, /* the rules stated with each call above */
+    FB_EDGES_CUT = 1    /* coordinates are signed, and what lies off the picture is cut */
+};
+
+/* Sets how fb_line, fb_rect, fb_box and fb_put_pixels read their
+ * coordinates from now on: FB_EDGES_CLAMP, or FB_EDGES_CUT, under which
+ * they take the bits passed as signed 32-bit values and draw what the
+ * same call would draw on an unbounded picture, cut at its edges. Any
+ * other value changes nothing. */
+FB_API void fb_set_edges(int rule);
+
+/* Sets the clip rectangle, corners inclusive and in any order, itself cut
+ * to the picture: every drawing call leaves out what lies outside it (after
+ * FB_EDGES_CLAMP's clamping, where that applies). fb_set_clip(0, 0, 639,
+ * 479) is the opening state; a rectangle off the picture draws nothing. */
+FB_API void fb_set_clip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 /* Writes the picture as it is now to the file path: an 8-bit palette PNG
  * whose pixel values are the picture's palette indices and whose 256
  * colours are its palette. The file appears whole when the call returns,
