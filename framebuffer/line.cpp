@@ -92,11 +92,18 @@ struct Course {
 
 __extension__ typedef unsigned __int128 Wide; // i m and t n reach 2^65
 
+// a / d, by the processor's own division when a fits in 64 bits, as it
+// does for any line that starts and ends within 2^31 of the picture.
+inline Wide divide(Wide a, int64_t d)
+{
+    return a >> 64 == 0 ? Wide(uint64_t(a) / uint64_t(d)) : a / Wide(d);
+}
+
 // Side steps after step i: s(i) above.
 inline int64_t side_steps(int64_t i, int64_t n, int64_t m)
 {
     Wide a = Wide(n / 2) + Wide(i) * Wide(m);
-    return a == 0 ? 0 : int64_t((a - 1) / Wide(n));
+    return a == 0 ? 0 : int64_t(divide(a - 1, n));
 }
 
 // The first step at which s(i) >= t, or n + 1 when there is none. For
@@ -105,10 +112,10 @@ inline int64_t first_step_with(int64_t t, int64_t n, int64_t m)
 {
     if (t <= 0)
         return 0;
-    if (m == 0)
+    if (t > m) // s(n) is at most m
         return n + 1;
     Wide need = Wide(t) * Wide(n) - Wide(n / 2) + 1;
-    Wide i = (need + Wide(m) - 1) / Wide(m);
+    Wide i = divide(need + Wide(m) - 1, m);
     return i > Wide(n + 1) ? n + 1 : int64_t(i);
 }
 
@@ -120,8 +127,15 @@ Interval visible_steps(const Course &main, const Course &side, int64_t n, int64_
     // The clip rectangle lies on the picture already.
     Interval along = solve(main.start, main.sign, main.clip.first, main.clip.last);
     Interval aside = solve(side.start, side.sign, side.clip.first, side.clip.last);
-    int64_t lo = std::max({along.lo, int64_t{0}, first_step_with(aside.lo, n, m)});
-    int64_t hi = std::min({along.hi, n, first_step_with(aside.hi + 1, n, m) - 1});
+    int64_t lo = std::max(along.lo, int64_t{0}), hi = std::min(along.hi, n);
+    if (lo > hi)
+        return {lo, hi};
+    // A line that crosses the side axis's bounds within the main axis's
+    // needs a division for each; one that stays inside them none more.
+    if (side_steps(lo, n, m) < aside.lo)
+        lo = first_step_with(aside.lo, n, m);
+    if (side_steps(hi, n, m) > aside.hi)
+        hi = first_step_with(aside.hi + 1, n, m) - 1;
     return {lo, hi};
 }
 
@@ -166,6 +180,8 @@ void cut_line(FrameBlock *block, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
 {
     const ClipRect &clip = fb_state.clip;
     uint32_t lo, hi;
+    if (is_empty(clip)) // nothing to find, however long the line
+        return;
     if (y1 == y2) {
         if (clip_span(y1, x1, x2, clip, &lo, &hi))
             fb_hspan(block, uint32_t(y1), lo, hi);

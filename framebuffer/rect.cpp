@@ -31,6 +31,8 @@ void cut_outline(FrameBlock *block, int64_t top, int64_t bottom, int64_t a, int6
 {
     const ClipRect &clip = fb_state.clip;
     uint32_t lo, hi;
+    if (is_empty(clip))
+        return;
     for (int64_t y : {top, bottom})
         if (clip_span(y, a, b, clip, &lo, &hi))
             fb_hspan(block, uint32_t(y), lo, hi);

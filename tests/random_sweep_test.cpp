@@ -71,6 +71,33 @@ class Sweep : public Surface
     }
 };
 
+// Draws one operation with the library and with the model, under `rules`
+// or, when there are none, the opening rules; gives its name. A circle
+// takes a, b and c as its centre and radius.
+const char *draw_both(FrameBlock *model, const ref::Edges *rules, int op, uint32_t a, uint32_t b,
+                      uint32_t c, uint32_t d)
+{
+    switch (op) {
+    case 0:
+        fb_line(a, b, c, d);
+        rules ? ref::line(model, *rules, a, b, c, d) : ref::line(model, a, b, c, d);
+        return "fb_line";
+    case 1:
+        fb_rect(a, b, c, d);
+        rules ? ref::rect(model, *rules, a, b, c, d) : ref::rect(model, a, b, c, d);
+        return "fb_rect";
+    case 2:
+        fb_box(a, b, c, d);
+        rules ? ref::box(model, *rules, a, b, c, d) : ref::box(model, a, b, c, d);
+        return "fb_box";
+    default:
+        fb_circle(int32_t(a), int32_t(b), int32_t(c));
+        rules ? ref::circle(model, *rules, int32_t(a), int32_t(b), int32_t(c))
+              : ref::circle(model, int32_t(a), int32_t(b), int32_t(c));
+        return "fb_circle";
+    }
+}
+
 TEST_F(Sweep, LibraryAgreesWithThePlainRules)
 {
     auto model = std::make_unique<FrameBlock>();
@@ -84,37 +111,17 @@ TEST_F(Sweep, LibraryAgreesWithThePlainRules)
         model->current_color = color;
         uint32_t x1 = coordinate(FB_WIDTH), y1 = coordinate(FB_HEIGHT);
         uint32_t x2 = coordinate(FB_WIDTH), y2 = coordinate(FB_HEIGHT);
+        int op = int(pick(0, 3));
+        if (op == 3) {
+            x1 = uint32_t(static_cast<int32_t>(pick(0, 1400)) - 380);
+            y1 = uint32_t(static_cast<int32_t>(pick(0, 1200)) - 360);
+            x2 = uint32_t(pick(0, 20) == 0 ? -static_cast<int32_t>(pick(1, 100))
+                                           : static_cast<int32_t>(pick(0, 900)));
+            y2 = 0;
+        }
         std::ostringstream what;
-        switch (pick(0, 3)) {
-        case 0:
-            fb_line(x1, y1, x2, y2);
-            ref::line(model.get(), x1, y1, x2, y2);
-            what << "fb_line";
-            break;
-        case 1:
-            fb_rect(x1, y1, x2, y2);
-            ref::rect(model.get(), x1, y1, x2, y2);
-            what << "fb_rect";
-            break;
-        case 2:
-            fb_box(x1, y1, x2, y2);
-            ref::box(model.get(), x1, y1, x2, y2);
-            what << "fb_box";
-            break;
-        default: {
-            int32_t cx = static_cast<int32_t>(pick(0, 1400)) - 380;
-            int32_t cy = static_cast<int32_t>(pick(0, 1200)) - 360;
-            int32_t r = pick(0, 20) == 0 ? -static_cast<int32_t>(pick(1, 100))
-                                         : static_cast<int32_t>(pick(0, 900));
-            fb_circle(cx, cy, r);
-            ref::circle(model.get(), cx, cy, r);
-            what << "fb_circle(" << cx << ", " << cy << ", " << r << ")";
-            x1 = y1 = x2 = y2 = 0;
-        }
-        }
-        if (x1 | y1 | x2 | y2)
-            what << "(" << int32_t(x1) << ", " << int32_t(y1) << ", " << int32_t(x2) << ", "
-                 << int32_t(y2) << ")";
+        what << draw_both(model.get(), nullptr, op, x1, y1, x2, y2) << "(" << int32_t(x1) << ", "
+             << int32_t(y1) << ", " << int32_t(x2) << ", " << int32_t(y2) << ")";
         std::string diff = first_difference(block->pixels, model->pixels);
         ASSERT_EQ(diff, "") << "operation " << i << ": " << what.str() << " in mode " << int(mode)
                             << ", colour " << int(color);
@@ -140,36 +147,17 @@ TEST_F(Sweep, CutAndClipAgreeWithThePlainRules)
         model->current_color = color;
         uint32_t x1 = signed_coordinate(FB_WIDTH), y1 = signed_coordinate(FB_HEIGHT);
         uint32_t x2 = signed_coordinate(FB_WIDTH), y2 = signed_coordinate(FB_HEIGHT);
+        int op = int(pick(0, 3));
+        if (op == 3) {
+            x1 = uint32_t(static_cast<int32_t>(pick(0, 1400)) - 380);
+            y1 = uint32_t(static_cast<int32_t>(pick(0, 1200)) - 360);
+            x2 = uint32_t(static_cast<int32_t>(pick(0, 900)) - 20), y2 = 0;
+        }
         std::ostringstream what;
-        switch (pick(0, 3)) {
-        case 0:
-            fb_line(x1, y1, x2, y2);
-            ref::line(model.get(), e, x1, y1, x2, y2);
-            what << "fb_line";
-            break;
-        case 1:
-            fb_rect(x1, y1, x2, y2);
-            ref::rect(model.get(), e, x1, y1, x2, y2);
-            what << "fb_rect";
-            break;
-        case 2:
-            fb_box(x1, y1, x2, y2);
-            ref::box(model.get(), e, x1, y1, x2, y2);
-            what << "fb_box";
-            break;
-        default: {
-            int32_t cx = static_cast<int32_t>(pick(0, 1400)) - 380;
-            int32_t cy = static_cast<int32_t>(pick(0, 1200)) - 360;
-            int32_t r = static_cast<int32_t>(pick(0, 900)) - 20;
-            fb_circle(cx, cy, r);
-            ref::circle(model.get(), e, cx, cy, r);
-            x1 = uint32_t(cx), y1 = uint32_t(cy), x2 = uint32_t(r), y2 = 0;
-            what << "fb_circle";
-        }
-        }
-        what << "(" << int32_t(x1) << ", " << int32_t(y1) << ", " << int32_t(x2) << ", "
-             << int32_t(y2) << ")" << (e.cut ? " cut" : " clamped") << ", clip " << e.clip_x1
-             << ", " << e.clip_y1 << ", " << e.clip_x2 << ", " << e.clip_y2;
+        what << draw_both(model.get(), &e, op, x1, y1, x2, y2) << "(" << int32_t(x1) << ", "
+             << int32_t(y1) << ", " << int32_t(x2) << ", " << int32_t(y2) << ")"
+             << (e.cut ? " cut" : " clamped") << ", clip " << e.clip_x1 << ", " << e.clip_y1 << ", "
+             << e.clip_x2 << ", " << e.clip_y2;
         std::string diff = first_difference(block->pixels, model->pixels);
         ASSERT_EQ(diff, "") << "operation " << i << ": " << what.str() << " in mode " << int(mode)
                             << ", colour " << int(color);
