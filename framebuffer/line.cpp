@@ -90,20 +90,14 @@ struct Course {
     ClipAxis clip;
 };
 
-__extension__ typedef unsigned __int128 Wide; // i m and t n reach 2^65
-
-// a / d, by the processor's own division when a fits in 64 bits, as it
-// does for any line that starts and ends within 2^31 of the picture.
-inline Wide divide(Wide a, int64_t d)
-{
-    return a >> 64 == 0 ? Wide(uint64_t(a) / uint64_t(d)) : a / Wide(d);
-}
+// n and m are below 2^32, and t below m + 1 where it is multiplied, so
+// n / 2 + i m and t n stay below 2^64: unsigned 64-bit arithmetic is exact.
 
 // Side steps after step i: s(i) above.
 inline int64_t side_steps(int64_t i, int64_t n, int64_t m)
 {
-    Wide a = Wide(n / 2) + Wide(i) * Wide(m);
-    return a == 0 ? 0 : int64_t(divide(a - 1, n));
+    uint64_t a = uint64_t(n / 2) + uint64_t(i) * uint64_t(m);
+    return a == 0 ? 0 : int64_t((a - 1) / uint64_t(n));
 }
 
 // The first step at which s(i) >= t, or n + 1 when there is none. For
@@ -114,9 +108,8 @@ inline int64_t first_step_with(int64_t t, int64_t n, int64_t m)
         return 0;
     if (t > m) // s(n) is at most m
         return n + 1;
-    Wide need = Wide(t) * Wide(n) - Wide(n / 2) + 1;
-    Wide i = divide(need + Wide(m) - 1, m);
-    return i > Wide(n + 1) ? n + 1 : int64_t(i);
+    uint64_t need = uint64_t(t) * uint64_t(n) - uint64_t(n / 2) + 1;
+    return int64_t(std::min((need + uint64_t(m) - 1) / uint64_t(m), uint64_t(n + 1)));
 }
 
 // The steps 0..n whose points lie in the clip rectangle: the main axis
@@ -155,7 +148,8 @@ void cut_sloped_line(FrameBlock *block, int64_t x1, int64_t y1, int64_t x2, int6
     if (steps.lo > steps.hi)
         return;
     const int64_t s = side_steps(steps.lo, n, m);
-    const int64_t err = int64_t(Wide(n / 2) + Wide(steps.lo) * Wide(m) - Wide(n) * Wide(s));
+    const int64_t err =
+        int64_t(uint64_t(n / 2) + uint64_t(steps.lo) * uint64_t(m) - uint64_t(n) * uint64_t(s));
     const int64_t first_main = main.start + main.sign * steps.lo,
                   first_side = side.start + side.sign * s;
     const int64_t x = along_x ? first_main : first_side, y = along_x ? first_side : first_main;
