@@ -57,11 +57,12 @@ __attribute__((noinline)) void edged_rect(FrameBlock *block, uint32_t x1, uint32
 __attribute__((noinline)) void edged_box(FrameBlock *block, uint32_t x1, uint32_t y1, uint32_t x2,
                                          uint32_t y2)
 {
+    const ClipRect &clip = fb_state.clip;
     ClipRect r;
-    bool any =
-        fb_state.edges == FB_EDGES_CUT
-            ? clip_rect(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), fb_state.clip, &r)
-            : clip_rect(clamp_x(x1), y1, clamp_x(x2), y2, fb_state.clip, &r);
+    bool any = !is_empty(clip) && // no cutting to find nothing
+               (fb_state.edges == FB_EDGES_CUT
+                    ? clip_rect(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), clip, &r)
+                    : clip_rect(clamp_x(x1), y1, clamp_x(x2), y2, clip, &r));
     if (any)
         fill_box(block, uint32_t(r.x1), uint32_t(r.y1), uint32_t(r.x2), uint32_t(r.y2));
     fb_raise_frame_flag(block);
