@@ -334,6 +334,101 @@ void circle_extreme(benchmark::State &state)
 }
 BENCHMARK(circle_extreme)->DenseRange(0, 4)->ArgName("case");
 
+// ---- under the cut rule and a clip rectangle ------------------------------
+
+// Lines from far off the picture, nearly 2^32 long, that cross it. Each is
+// held to the same visible part drawn between its end points on the
+// picture, found by drawing it once.
+const int32_t kFarLines[][4] = {
+    {-2147482880, -1610612160, 2147483519, 1610612639}, // shallow, corner to corner
+    {-1500000000, -2000000000, 1500000359, 2000000479}, // steep, 3 across to 4 down
+};
+
+struct Visible {
+    uint32_t x1, y1, x2, y2;
+};
+
+// The first and last pixels the line writes, in the walk's order along its
+// main axis.
+Visible visible_part(const int32_t *l)
+{
+    FrameBlock *b = surface();
+    std::memset(b->pixels, 0, sizeof b->pixels);
+    fb_set_color(1);
+    fb_set_edges(FB_EDGES_CUT);
+    fb_line(uint32_t(l[0]), uint32_t(l[1]), uint32_t(l[2]), uint32_t(l[3]));
+    fb_set_edges(FB_EDGES_CLAMP);
+    const bool along_x = std::abs(int64_t{l[2]} - l[0]) >= std::abs(int64_t{l[3]} - l[1]);
+    Visible v{0, 0, 0, 0};
+    bool first = true;
+    for (uint32_t i = 0; i < (along_x ? FB_WIDTH : FB_HEIGHT); ++i)
+        for (uint32_t j = 0; j < (along_x ? FB_HEIGHT : FB_WIDTH); ++j) {
+            uint32_t x = along_x ? i : j, y = along_x ? j : i;
+            if (!b->pixels[y][x])
+                continue;
+            if (first)
+                v.x1 = x, v.y1 = y, first = false;
+            v.x2 = x, v.y2 = y;
+        }
+    return v;
+}
+
+void line_cut_far(benchmark::State &state)
+{
+    const int32_t *l = kFarLines[state.range(0)];
+    surface();
+    fb_set_edges(FB_EDGES_CUT);
+    for (auto _ : state)
+        fb_line(uint32_t(l[0]), uint32_t(l[1]), uint32_t(l[2]), uint32_t(l[3]));
+    fb_set_edges(FB_EDGES_CLAMP);
+}
+BENCHMARK(line_cut_far)->DenseRange(0, 1)->ArgName("line");
+
+void line_visible_part(benchmark::State &state)
+{
+    const Visible v = visible_part(kFarLines[state.range(0)]);
+    for (auto _ : state)
+        fb_line(v.x1, v.y1, v.x2, v.y2);
+}
+BENCHMARK(line_visible_part)->DenseRange(0, 1)->ArgName("line");
+
+// What a call that draws nothing costs: a box below the picture, under the
+// opening settings. It still finds the picture open and raises the flag,
+// as every drawing call does.
+void nothing_drawn(benchmark::State &state)
+{
+    surface();
+    for (auto _ : state)
+        fb_box(0, FB_HEIGHT, FB_WIDTH - 1, FB_HEIGHT + 10);
+}
+BENCHMARK(nothing_drawn);
+
+// Whole-picture calls with the clip rectangle off the picture. Goal: each
+// within twice a call that draws nothing, the price of going out of line
+// to the cutting calls and finding nothing there.
+void clipped_to_nothing(benchmark::State &state)
+{
+    surface();
+    fb_set_clip(FB_WIDTH, 0, FB_WIDTH + 10, 10);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            fb_line(0, 0, FB_WIDTH - 1, FB_HEIGHT - 1);
+            break;
+        case 1:
+            fb_rect(0, 0, FB_WIDTH - 1, FB_HEIGHT - 1);
+            break;
+        case 2:
+            fb_box(0, 0, FB_WIDTH - 1, FB_HEIGHT - 1);
+            break;
+        default:
+            fb_circle(320, 240, 200);
+        }
+    }
+    fb_set_clip(0, 0, FB_WIDTH - 1, FB_HEIGHT - 1);
+}
+BENCHMARK(clipped_to_nothing)->DenseRange(0, 3)->ArgName("call");
+
 void test_pattern(benchmark::State &state)
 {
     surface();
@@ -380,5 +475,11 @@ int main(int argc, char **argv)
             G{"circle_extreme/case:4", "circle_200<kOurs>", 10.0},
             G{"test_pattern", "anchor_memset_full", 15.0},
             G{"peer_sdl_fillrect", "box_full<kOurs>/mode:0", 20.0, true},
+            G{"line_cut_far/line:0", "line_visible_part/line:0", 1.1},
+            G{"line_cut_far/line:1", "line_visible_part/line:1", 1.1},
+            G{"clipped_to_nothing/call:0", "nothing_drawn", 2.0},
+            G{"clipped_to_nothing/call:1", "nothing_drawn", 2.0},
+            G{"clipped_to_nothing/call:2", "nothing_drawn", 2.0},
+            G{"clipped_to_nothing/call:3", "nothing_drawn", 2.0},
         });
 }

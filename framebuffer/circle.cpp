@@ -13,6 +13,7 @@
 // The walk goes on while k <= D(k). Both are exact in 64 bits for any
 // 32-bit radius, so a walk can start at any k without the steps before it,
 // and only the steps whose points can reach the picture are walked.
+#include "clip.h"
 #include "pen.h"
 #include "spans.h"
 #include "surface.h"
@@ -26,24 +27,28 @@ namespace fb
 namespace
 {
 
-template <int Mode> inline void plot_if_visible(FrameBlock *block, int64_t x, int64_t y, uint8_t c)
+// The clip rectangle lies on the picture, so a point in it is visible.
+template <int Mode>
+inline void plot_if_visible(FrameBlock *block, const ClipRect &clip, int64_t x, int64_t y,
+                            uint8_t c)
 {
-    if (uint64_t(x) < FB_WIDTH && uint64_t(y) < FB_HEIGHT)
+    if (x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2)
         combine_pixel<Mode>(fb_pixel(block, uint32_t(x), uint32_t(y)), c);
 }
 
 // The eight points of a step, in the order the walk has always used.
 template <int Mode>
-void plot_eight(FrameBlock *block, int64_t cx, int64_t cy, int64_t k, int64_t d, uint8_t c)
+void plot_eight(FrameBlock *block, const ClipRect &clip, int64_t cx, int64_t cy, int64_t k,
+                int64_t d, uint8_t c)
 {
-    plot_if_visible<Mode>(block, cx - d, cy + k, c);
-    plot_if_visible<Mode>(block, cx - k, cy + d, c);
-    plot_if_visible<Mode>(block, cx + k, cy + d, c);
-    plot_if_visible<Mode>(block, cx + d, cy + k, c);
-    plot_if_visible<Mode>(block, cx + d, cy - k, c);
-    plot_if_visible<Mode>(block, cx + k, cy - d, c);
-    plot_if_visible<Mode>(block, cx - k, cy - d, c);
-    plot_if_visible<Mode>(block, cx - d, cy - k, c);
+    plot_if_visible<Mode>(block, clip, cx - d, cy + k, c);
+    plot_if_visible<Mode>(block, clip, cx - k, cy + d, c);
+    plot_if_visible<Mode>(block, clip, cx + k, cy + d, c);
+    plot_if_visible<Mode>(block, clip, cx + d, cy + k, c);
+    plot_if_visible<Mode>(block, clip, cx + d, cy - k, c);
+    plot_if_visible<Mode>(block, clip, cx + k, cy - d, c);
+    plot_if_visible<Mode>(block, clip, cx - k, cy - d, c);
+    plot_if_visible<Mode>(block, clip, cx - d, cy - k, c);
 }
 
 // Every point is on the picture: offsets from the centre, no tests.
@@ -60,10 +65,10 @@ template <int Mode> void plot_eight_inside(uint8_t *centre, int32_t k, int32_t d
     combine_pixel<Mode>(centre - dx - ky, c);
 }
 
-bool wholly_inside(int32_t cx, int32_t cy, int32_t r)
+inline bool wholly_inside(int32_t cx, int32_t cy, int32_t r, const ClipRect &clip)
 {
     int64_t x = cx, y = cy;
-    return r >= 0 && x - r >= 0 && x + r < FB_WIDTH && y - r >= 0 && y + r < FB_HEIGHT;
+    return r >= 0 && x - r >= clip.x1 && x + r <= clip.x2 && y - r >= clip.y1 && y + r <= clip.y2;
 }
 
 // floor(sqrt(n)) for 0 <= n < 2^62.5; the double is off by at most one.
@@ -76,10 +81,6 @@ int64_t isqrt(int64_t n)
         ++s;
     return s;
 }
-
-struct Interval {
-    int64_t lo, hi; // steps, inclusive; empty when lo > hi
-};
 
 // The octant walk of one radius r >= 0 in closed form.
 class Octant
@@ -146,21 +147,17 @@ class Octant
     int64_t r_, n_, last_;
 };
 
-// Values v with lo <= base + sign * v <= hi.
-inline Interval solve(int64_t base, int sign, int64_t lo, int64_t hi)
-{
-    return sign > 0 ? Interval{lo - base, hi - base} : Interval{base - hi, base - lo};
-}
-
 // Walks steps [from, to] of the octant, testing every point.
-void walk(FrameBlock *block, int64_t cx, int64_t cy, const Octant &o, int64_t from, int64_t to)
+void walk(FrameBlock *block, const ClipRect &clip, int64_t cx, int64_t cy, const Octant &o,
+          int64_t from, int64_t to)
 {
     int64_t d = o.d_at(from);
     int64_t e = o.error_at(from, d);
     const int64_t r = o.radius();
     for (int64_t k = from; k <= to; ++k) {
         Pen pen = fb_pen(block);
-        with_mode(pen.mode, [&](auto mode) { plot_eight<mode()>(block, cx, cy, k, d, pen.color); });
+        with_mode(pen.mode,
+                  [&](auto mode) { plot_eight<mode()>(block, clip, cx, cy, k, d, pen.color); });
         e += 2 * k + 1;
         if (e > r) {
             e -= 2 * d + 2;
@@ -169,19 +166,18 @@ void walk(FrameBlock *block, int64_t cx, int64_t cy, const Octant &o, int64_t fr
     }
 }
 
-// Walks only the steps at which one of the eight points can be visible:
-// for each point, its coordinate that moves with k and the one that moves
-// with d each confine it to one run of steps.
-void circle_clipped(FrameBlock *block, int64_t cx, int64_t cy, int64_t r)
+// Walks only the steps at which one of the eight points can lie in the
+// clip rectangle: for each point, its coordinate that moves with k and the
+// one that moves with d each confine it to one run of steps.
+void circle_clipped(FrameBlock *block, const ClipRect &clip, int64_t cx, int64_t cy, int64_t r)
 {
     const Octant o(r);
-    const int64_t w = FB_WIDTH - 1, h = FB_HEIGHT - 1;
     Interval runs[8];
     int n = 0;
     for (int sx : {-1, 1}) {
         for (int sy : {-1, 1}) {
             // (cx + sx d, cy + sy k)
-            Interval kx = solve(cx, sx, 0, w), ky = solve(cy, sy, 0, h);
+            Interval kx = solve(cx, sx, clip.x1, clip.x2), ky = solve(cy, sy, clip.y1, clip.y2);
             Interval a = o.steps_with_d(kx.lo, kx.hi), b = o.steps_with_k(ky.lo, ky.hi);
             runs[n++] = {std::max(a.lo, b.lo), std::min(a.hi, b.hi)};
             // (cx + sx k, cy + sy d)
@@ -199,22 +195,16 @@ void circle_clipped(FrameBlock *block, int64_t cx, int64_t cy, int64_t r)
         int64_t from = std::max(run.lo, next);
         if (from > run.hi)
             continue;
-        walk(block, cx, cy, o, from, run.hi);
+        walk(block, clip, cx, cy, o, from, run.hi);
         next = run.hi + 1;
     }
 }
 
-} // namespace
-} // namespace fb
-
-extern "C" void fb_circle(int32_t cx, int32_t cy, int32_t r)
+// The whole picture as clip folds to constants where this is inlined.
+inline void circle_in(FrameBlock *block, const ClipRect &clip, int32_t cx, int32_t cy, int32_t r)
 {
-    using namespace fb;
-    FrameBlock *block = open_block();
-    if (!block)
-        return;
-    if (wholly_inside(cx, cy, r)) {
-        // r < 240: the plain walk, and no point needs a test.
+    if (wholly_inside(cx, cy, r, clip)) {
+        // The plain walk, and no point needs a test.
         uint8_t *centre = fb_pixel(block, uint32_t(cx), uint32_t(cy));
         int32_t k = 0, d = r, e = 0;
         do {
@@ -231,9 +221,33 @@ extern "C" void fb_circle(int32_t cx, int32_t cy, int32_t r)
     } else if (r < 0) {
         // One pass of the walk, then d has fallen below k.
         Pen pen = fb_pen(block);
-        with_mode(pen.mode, [&](auto mode) { plot_eight<mode()>(block, cx, cy, 0, r, pen.color); });
+        with_mode(pen.mode,
+                  [&](auto mode) { plot_eight<mode()>(block, clip, cx, cy, 0, r, pen.color); });
     } else {
-        circle_clipped(block, cx, cy, r);
+        circle_clipped(block, clip, cx, cy, r);
     }
+}
+
+__attribute__((noinline)) void circle_in_clip(FrameBlock *block, int32_t cx, int32_t cy, int32_t r)
+{
+    if (!is_empty(fb_state.clip))
+        circle_in(block, fb_state.clip, cx, cy, r);
+    fb_raise_frame_flag(block);
+}
+
+} // namespace
+} // namespace fb
+
+extern "C" void fb_circle(int32_t cx, int32_t cy, int32_t r)
+{
+    using namespace fb;
+    FrameBlock *block = open_block();
+    if (!block)
+        return;
+    if (!fb_state.plain) [[unlikely]] {
+        circle_in_clip(block, cx, cy, r);
+        return;
+    }
+    circle_in(block, kWholePicture, cx, cy, r);
     fb_raise_frame_flag(block);
 }

@@ -113,6 +113,17 @@ inline bool clip_rect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Clip
     return true;
 }
 
+// Whole numbers lo..hi inclusive; empty when lo > hi.
+struct Interval {
+    int64_t lo, hi;
+};
+
+// The values t with lo <= base + sign * t <= hi (sign +1 or -1).
+inline Interval solve(int64_t base, int sign, int64_t lo, int64_t hi)
+{
+    return sign > 0 ? Interval{lo - base, hi - base} : Interval{base - hi, base - lo};
+}
+
 // A clip rectangle as a program gives it (corners in any order) cut to the
 // picture; kNothing when it lies off it.
 inline bool clip_to_picture(int64_t x1, int64_t y1, int64_t x2, int64_t y2, ClipRect *out)

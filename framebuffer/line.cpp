@@ -1,6 +1,16 @@
 // SPDX-License-Identifier: MIT
 // line.cpp - straight lines: spans when axis-parallel, an error-term
 // stepper otherwise.
+//
+// The stepper's n steps along the main axis each add m to an error term
+// that starts at n / 2, and take a side step whenever it passes n. After i
+// steps it is n / 2 + i m - n s(i), always in 1..n (0..n when m is 0),
+// which fixes the side steps taken so far:
+//
+//     s(i) = max(0, floor((n / 2 + i m - 1) / n))
+//
+// so a walk can start at any step, and a line far longer than the picture
+// walks only the steps that land in the clip rectangle.
 #include "clip.h"
 #include "pen.h"
 #include "spans.h"
@@ -13,14 +23,14 @@ namespace fb
 namespace
 {
 
-// Walks n steps from p; each adds `main` to the pointer, and `side` as well
-// whenever the error term passes n. Every point walked to is on the picture
-// because both end points are.
-template <int Mode>
-void walk(uint8_t *p, ptrdiff_t main, ptrdiff_t side, int32_t n, int32_t m, uint8_t color)
+// Walks `count` steps from p with the error term at err; each adds `main`
+// to the pointer, and `side` as well whenever the error term passes n. The
+// caller makes sure every point walked to is visible.
+template <int Mode, typename Int>
+void walk(uint8_t *p, ptrdiff_t main, ptrdiff_t side, Int count, Int n, Int m, Int err,
+          uint8_t color)
 {
-    int32_t err = n / 2;
-    for (int32_t i = 0; i < n; ++i) {
+    for (Int i = 0; i < count; ++i) {
         p += main;
         err += m;
         if (err > n) {
@@ -48,9 +58,9 @@ __attribute__((noinline)) void sloped_line(FrameBlock *block, uint32_t x1, uint3
     with_mode(pen.mode, [&](auto mode) {
         uint8_t *start = fb_pixel(block, x1, y1);
         if (along_x)
-            walk<mode()>(start, sx, sy, dx, dy, pen.color);
+            walk<mode()>(start, sx, sy, dx, dx, dy, dx / 2, pen.color);
         else
-            walk<mode()>(start, sy, sx, dy, dx, pen.color);
+            walk<mode()>(start, sy, sx, dy, dy, dx, dy / 2, pen.color);
     });
     fb_raise_frame_flag(block);
 }
@@ -70,6 +80,123 @@ __attribute__((noinline)) void vertical_line(FrameBlock *block, uint32_t x, uint
     fb_raise_frame_flag(block);
 }
 
+// ---- under FB_EDGES_CUT or a clip rectangle ------------------------------
+
+// One axis of a sloped line: where it starts, which way its steps go, and
+// the clip rectangle's bounds there.
+struct Course {
+    int64_t start;
+    int sign;
+    ClipAxis clip;
+};
+
+// n and m are below 2^32, and t below m + 1 where it is multiplied, so
+// n / 2 + i m and t n stay below 2^64: unsigned 64-bit arithmetic is exact.
+
+// Side steps after step i: s(i) above.
+inline int64_t side_steps(int64_t i, int64_t n, int64_t m)
+{
+    uint64_t a = uint64_t(n / 2) + uint64_t(i) * uint64_t(m);
+    return a == 0 ? 0 : int64_t((a - 1) / uint64_t(n));
+}
+
+// The first step at which s(i) >= t, or n + 1 when there is none. For
+// t >= 1 that is the least i with i m >= t n - n / 2 + 1.
+inline int64_t first_step_with(int64_t t, int64_t n, int64_t m)
+{
+    if (t <= 0)
+        return 0;
+    if (t > m) // s(n) is at most m
+        return n + 1;
+    uint64_t need = uint64_t(t) * uint64_t(n) - uint64_t(n / 2) + 1;
+    return int64_t(std::min((need + uint64_t(m) - 1) / uint64_t(m), uint64_t(n + 1)));
+}
+
+// The steps 0..n whose points lie in the clip rectangle: the main axis
+// moves one a step, the side axis by s(i), which never falls, so each
+// gives one run of steps.
+Interval visible_steps(const Course &main, const Course &side, int64_t n, int64_t m)
+{
+    // The clip rectangle lies on the picture already.
+    Interval along = solve(main.start, main.sign, main.clip.first, main.clip.last);
+    Interval aside = solve(side.start, side.sign, side.clip.first, side.clip.last);
+    int64_t lo = std::max(along.lo, int64_t{0}), hi = std::min(along.hi, n);
+    if (lo > hi)
+        return {lo, hi};
+    // A line that crosses the side axis's bounds within the main axis's
+    // needs a division for each; one that stays inside them none more.
+    if (side_steps(lo, n, m) < aside.lo)
+        lo = first_step_with(aside.lo, n, m);
+    if (side_steps(hi, n, m) > aside.hi)
+        hi = first_step_with(aside.hi + 1, n, m) - 1;
+    return {lo, hi};
+}
+
+// The stepper on the true end points, kept where it lies in the clip
+// rectangle; each point written as often as the whole walk writes it.
+void cut_sloped_line(FrameBlock *block, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                     const ClipRect &clip)
+{
+    int64_t dx = x2 - x1, dy = y2 - y1;
+    Course h{x1, dx < 0 ? -1 : 1, across(clip)}, v{y1, dy < 0 ? -1 : 1, down(clip)};
+    dx = dx < 0 ? -dx : dx;
+    dy = dy < 0 ? -dy : dy;
+    const bool along_x = dx >= dy; // 45 degrees runs along x, as on the picture
+    const Course &main = along_x ? h : v, &side = along_x ? v : h;
+    const int64_t n = along_x ? dx : dy, m = along_x ? dy : dx;
+    const Interval steps = visible_steps(main, side, n, m);
+    if (steps.lo > steps.hi)
+        return;
+    const int64_t s = side_steps(steps.lo, n, m);
+    const int64_t err =
+        int64_t(uint64_t(n / 2) + uint64_t(steps.lo) * uint64_t(m) - uint64_t(n) * uint64_t(s));
+    const int64_t first_main = main.start + main.sign * steps.lo,
+                  first_side = side.start + side.sign * s;
+    const int64_t x = along_x ? first_main : first_side, y = along_x ? first_side : first_main;
+    const ptrdiff_t step_x = h.sign, step_y = v.sign * ptrdiff_t{FB_WIDTH};
+    uint8_t *p = fb_pixel(block, uint32_t(x), uint32_t(y));
+    Pen pen = fb_pen(block);
+    with_mode(pen.mode, [&](auto mode) {
+        // The first visible point: the first end point, or a step of the walk.
+        combine_pixel<mode()>(p, pen.color);
+        if (along_x)
+            walk<mode()>(p, step_x, step_y, steps.hi - steps.lo, n, m, err, pen.color);
+        else
+            walk<mode()>(p, step_y, step_x, steps.hi - steps.lo, n, m, err, pen.color);
+    });
+    if (steps.hi == n) // the second end point, plotted before the walk too
+        fb_plot(block, uint32_t(x2), uint32_t(y2));
+}
+
+// Any line with its end points as the edge rule reads them, cut to the
+// clip rectangle.
+void cut_line(FrameBlock *block, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+{
+    const ClipRect &clip = fb_state.clip;
+    uint32_t lo, hi;
+    if (is_empty(clip)) // nothing to find, however long the line
+        return;
+    if (y1 == y2) {
+        if (clip_span(y1, x1, x2, clip, &lo, &hi))
+            fb_hspan(block, uint32_t(y1), lo, hi);
+    } else if (x1 == x2) {
+        if (clip_vspan(x1, y1, y2, clip, &lo, &hi))
+            fb_vspan(block, uint32_t(x1), lo, hi);
+    } else {
+        cut_sloped_line(block, x1, y1, x2, y2, clip);
+    }
+}
+
+__attribute__((noinline)) void edged_line(FrameBlock *block, uint32_t x1, uint32_t y1, uint32_t x2,
+                                          uint32_t y2)
+{
+    if (fb_state.edges == FB_EDGES_CUT)
+        cut_line(block, int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2));
+    else
+        cut_line(block, clamp_x(x1), clamp_y(y1), clamp_x(x2), clamp_y(y2));
+    fb_raise_frame_flag(block);
+}
+
 } // namespace
 } // namespace fb
 
@@ -79,6 +206,10 @@ extern "C" void fb_line(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
     FrameBlock *block = open_block();
     if (!block)
         return;
+    if (!fb_state.plain) [[unlikely]] {
+        edged_line(block, x1, y1, x2, y2);
+        return;
+    }
     x1 = clamp_x(x1);
     y1 = clamp_y(y1);
     x2 = clamp_x(x2);

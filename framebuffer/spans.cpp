@@ -32,7 +32,10 @@ void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b)
         fb::with_mode(pen.mode, [&](auto mode) { fb::combine_run<mode()>(p, n, pen.color); });
 }
 
-void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b)
+// Aligned so that its column loop, one store a step, lies within one
+// 64-byte line of code wherever the functions around it move it: across
+// two it ran rectangles and the test pattern half as slow again.
+__attribute__((aligned(64))) void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b)
 {
     if (a > b)
         std::swap(a, b);

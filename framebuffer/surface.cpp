@@ -57,6 +57,9 @@ extern "C" uint32_t fb_open(int foreground)
     FrameBlock *block = static_cast<FrameBlock *>(address);
     fb_state.block = block;
     fill_opening_contents(block);
+    fb_state.edges = FB_EDGES_CLAMP;
+    fb_state.clip = fb::kWholePicture;
+    fb::note_edges_and_clip();
 
     return fb::start_viewer(block, block_name, foreground);
 }

@@ -3,6 +3,7 @@
 #ifndef FRAMEBUFFER_SURFACE_H
 #define FRAMEBUFFER_SURFACE_H
 
+#include "clip.h"
 #include "framebuffer.h"
 
 #include <cstdint>
@@ -35,8 +36,13 @@ struct LibraryState {
     uint32_t open_count; // viewer titles handed out so far
     uint32_t frame_open; // 1 between fb_frame_begin and fb_frame_end
     bool vspan_up;       // the way the last vertical span was walked
+    // FB_EDGES_CLAMP and the whole picture as clip: the drawing calls' one
+    // test before their common path, kept by whatever sets edges and clip.
+    bool plain = true;
     FbPacer pacer;
     FbInput input;
+    int edges = FB_EDGES_CLAMP;            // fb_set_edges: how the unsigned calls read their values
+    fb::ClipRect clip = fb::kWholePicture; // fb_set_clip's rectangle, cut to the picture
 };
 
 extern LibraryState fb_state;
@@ -47,6 +53,12 @@ namespace fb
 inline FrameBlock *open_block()
 {
     return fb_state.closed ? nullptr : fb_state.block;
+}
+
+// Sets fb_state.plain from the edge rule and the clip rectangle.
+inline void note_edges_and_clip()
+{
+    fb_state.plain = fb_state.edges == FB_EDGES_CLAMP && fb_state.clip == kWholePicture;
 }
 } // namespace fb
 

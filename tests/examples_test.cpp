@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <functional>
 #include <set>
 
 using namespace testutil;
@@ -40,6 +41,7 @@ struct Example {
     std::vector<std::string> argv; // "{out}" stands for the work folder
     size_t min_colours;
     size_t min_frames;
+    std::function<void(const RgbImage &)> check = nullptr; // what else it promises
 };
 
 void PrintTo(const Example &e, std::ostream *os)
@@ -79,6 +81,33 @@ TEST_P(Examples, RunsHeadlessToItsPromisedPicture)
         RgbImage saved = read_png(work.path() / "saved.png");
         EXPECT_EQ(saved.data, final_picture.data) << "the saved file is the picture shown";
     }
+    if (e.check)
+        e.check(final_picture);
+}
+
+// plot: the curve reaches the top and bottom of its area and never leaves
+// it, and the frame round the area is whole.
+void check_plot(const RgbImage &img)
+{
+    const Rgb curve{200, 30, 60}, axes{40, 40, 40};
+    const int left = 60, top = 40, right = 599, bottom = 439;
+    int outside = 0, at_top = 0, at_bottom = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            if (!(img.at(x, y) == curve))
+                continue;
+            bool in = x >= left && x <= right && y >= top && y <= bottom;
+            outside += !in;
+            at_top += in && y == top;
+            at_bottom += in && y == bottom;
+        }
+    EXPECT_EQ(outside, 0) << "curve pixels outside the plot area";
+    EXPECT_GE(at_top, 4) << "the branches leave through the top";
+    EXPECT_GE(at_bottom, 4) << "and through the bottom";
+    for (int x = left - 1; x <= right + 1; ++x) {
+        ASSERT_EQ(img.at(x, top - 1), axes) << "frame, top, column " << x;
+        ASSERT_EQ(img.at(x, bottom + 1), axes) << "frame, bottom, column " << x;
+    }
 }
 
 std::vector<Example> examples()
@@ -89,6 +118,7 @@ std::vector<Example> examples()
         {"palette_cycle", {EXAMPLES_DIR "/palette_cycle"}, 200, 30},
         {"mandelbrot", {EXAMPLES_DIR "/mandelbrot", "{out}"}, 50, 0},
         {"game, headless: walks by itself", {EXAMPLES_DIR "/game"}, 2, 50},
+        {"plot", {EXAMPLES_DIR "/plot"}, 4, 0, check_plot},
     };
     if (PYTHON3[0])
         list.push_back({"plasma_py", {PYTHON3, EXAMPLES_SOURCE_DIR "/python/plasma.py"}, 200, 30});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace ref
 {
@@ -113,17 +114,16 @@ void box(FrameBlock *b, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
     flag(b);
 }
 
-void circle(FrameBlock *b, int32_t cx, int32_t cy, int32_t r)
+namespace
 {
-    // The walk step by step from k = 0, in wrap-around signed 32-bit
-    // arithmetic done in 64 bits and cut to 32. Radii from 2^30 on overflow
-    // it (INT32_MAX never ends), so the tests keep below that.
+
+// The walk step by step from k = 0, in wrap-around signed 32-bit
+// arithmetic done in 64 bits and cut to 32, each point given to put(x, y).
+// Radii from 2^30 on overflow it (INT32_MAX never ends), so the tests keep
+// below that.
+template <typename Put> void circle_walk(int32_t cx, int32_t cy, int32_t r, Put put)
+{
     auto w = [](int64_t v) { return int32_t(uint32_t(uint64_t(v))); };
-    auto put = [&](int64_t x, int64_t y) {
-        uint32_t ux = uint32_t(w(x)), uy = uint32_t(w(y));
-        if (ux < 640 && uy < 480)
-            plot(b, ux, uy);
-    };
     int32_t k = 0, d = r, e = 0;
     do {
         put(int64_t(cx) - d, int64_t(cy) + k);
@@ -141,6 +141,153 @@ void circle(FrameBlock *b, int32_t cx, int32_t cy, int32_t r)
         }
         k = w(int64_t(k) + 1);
     } while (k <= d);
+}
+
+} // namespace
+
+void circle(FrameBlock *b, int32_t cx, int32_t cy, int32_t r)
+{
+    auto wrap = [](int64_t v) { return uint32_t(uint64_t(v)); };
+    circle_walk(cx, cy, r, [&](int64_t x, int64_t y) {
+        uint32_t ux = wrap(x), uy = wrap(y);
+        if (ux < 640 && uy < 480)
+            plot(b, ux, uy);
+    });
+    flag(b);
+}
+
+// ---- under an edge rule and a clip rectangle ------------------------------
+
+namespace
+{
+
+bool visible(const Edges &e, int64_t x, int64_t y)
+{
+    return x >= 0 && x < 640 && y >= 0 && y < 480 && x >= std::min(e.clip_x1, e.clip_x2) &&
+           x <= std::max(e.clip_x1, e.clip_x2) && y >= std::min(e.clip_y1, e.clip_y2) &&
+           y <= std::max(e.clip_y1, e.clip_y2);
+}
+
+void put(FrameBlock *b, const Edges &e, int64_t x, int64_t y)
+{
+    if (visible(e, x, y))
+        plot(b, uint32_t(x), uint32_t(y));
+}
+
+// A coordinate as the rule reads it: signed, or clamped to the last column
+// or row.
+int64_t read(const Edges &e, uint32_t v, uint32_t last)
+{
+    return e.cut ? int64_t(int32_t(v)) : int64_t(std::min(v, last));
+}
+
+// A row or column as the rule reads it where the clamp rule leaves it as
+// it is: signed, or the unsigned value, off the picture when large.
+int64_t own(const Edges &e, uint32_t v)
+{
+    return e.cut ? int64_t(int32_t(v)) : int64_t(v);
+}
+
+// Only the part of a..b that can reach the picture is walked: a span
+// 2^32 long would take seconds.
+void hspan(FrameBlock *b, const Edges &e, int64_t y, int64_t a, int64_t c)
+{
+    for (int64_t x = std::max<int64_t>(std::min(a, c), -1);
+         x <= std::min<int64_t>(std::max(a, c), 640); ++x)
+        put(b, e, x, y);
+}
+
+void vspan(FrameBlock *b, const Edges &e, int64_t x, int64_t a, int64_t c)
+{
+    for (int64_t y = std::max<int64_t>(std::min(a, c), -1);
+         y <= std::min<int64_t>(std::max(a, c), 480); ++y)
+        put(b, e, x, y);
+}
+
+// Lines up to this many steps are walked step by step; longer ones are
+// taken a main-axis coordinate of the picture at a time, by side_steps.
+constexpr int64_t kWalkLimit = int64_t{1} << 22;
+
+void sloped(FrameBlock *b, const Edges &e, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+{
+    put(b, e, x1, y1);
+    put(b, e, x2, y2);
+    int64_t dx = x2 - x1, dy = y2 - y1, sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    dx *= sx, dy *= sy;
+    const bool along_x = dx >= dy;
+    const int64_t n = along_x ? dx : dy, m = along_x ? dy : dx;
+    auto point = [&](int64_t i, int64_t s) {
+        if (along_x)
+            put(b, e, x1 + sx * i, y1 + sy * s);
+        else
+            put(b, e, x1 + sx * s, y1 + sy * i);
+    };
+    if (n <= kWalkLimit) {
+        int64_t err = n / 2, s = 0;
+        for (int64_t i = 1; i <= n; ++i) {
+            err += m;
+            if (err > n)
+                err -= n, ++s;
+            point(i, s);
+        }
+        return;
+    }
+    const int64_t first = along_x ? x1 : y1, sign = along_x ? sx : sy;
+    for (int64_t c = 0; c < (along_x ? 640 : 480); ++c) {
+        int64_t i = (c - first) * sign;
+        if (i >= 1 && i <= n)
+            point(i, side_steps(n, m, i));
+    }
+}
+
+} // namespace
+
+int64_t side_steps(int64_t n, int64_t m, int64_t i)
+{
+    __extension__ typedef __int128 Wide;
+    Wide a = Wide(n / 2) + Wide(i) * m - 1; // floor division of a value >= -1
+    return a < 0 ? 0 : int64_t(a / n);
+}
+
+void line(FrameBlock *b, const Edges &e, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
+{
+    int64_t ax = read(e, x1, 639), ay = read(e, y1, 479), bx = read(e, x2, 639),
+            by = read(e, y2, 479);
+    if (ay == by)
+        hspan(b, e, ay, ax, bx);
+    else if (ax == bx)
+        vspan(b, e, ax, ay, by);
+    else
+        sloped(b, e, ax, ay, bx, by);
+    flag(b);
+}
+
+void rect(FrameBlock *b, const Edges &e, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
+{
+    // The clamp rule keeps an edge's own row or column as it is, so that
+    // one off the picture draws nothing, and clamps its extent.
+    int64_t top = own(e, y1), bottom = own(e, y2), left = own(e, x1), right = own(e, x2);
+    hspan(b, e, top, read(e, x1, 639), read(e, x2, 639));
+    hspan(b, e, bottom, read(e, x1, 639), read(e, x2, 639));
+    vspan(b, e, left, read(e, y1, 479), read(e, y2, 479));
+    vspan(b, e, right, read(e, y1, 479), read(e, y2, 479));
+    flag(b);
+}
+
+void box(FrameBlock *b, const Edges &e, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
+{
+    int64_t top = own(e, y1), bottom = own(e, y2);
+    if (top > bottom)
+        std::swap(top, bottom);
+    for (int64_t y = std::max<int64_t>(top, -1); y <= std::min<int64_t>(bottom, 480); ++y)
+        hspan(b, e, y, read(e, x1, 639), read(e, x2, 639));
+    flag(b);
+}
+
+void circle(FrameBlock *b, const Edges &e, int32_t cx, int32_t cy, int32_t r)
+{
+    auto wrap = [](int64_t v) { return int64_t(int32_t(uint32_t(uint64_t(v)))); };
+    circle_walk(cx, cy, r, [&](int64_t x, int64_t y) { put(b, e, wrap(x), wrap(y)); });
     flag(b);
 }
 

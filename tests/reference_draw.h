@@ -18,6 +18,24 @@ void rect(FrameBlock *b, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
 void box(FrameBlock *b, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
 void circle(FrameBlock *b, int32_t cx, int32_t cy, int32_t r);
 
+// The same under an edge rule and a clip rectangle (given as a program
+// gives it: corners in any order, reaching off the picture or not). A pixel
+// is drawn when it lies on the picture and in the rectangle.
+struct Edges {
+    bool cut = false; // FB_EDGES_CUT: coordinates are the signed values passed
+    int32_t clip_x1 = 0, clip_y1 = 0, clip_x2 = FB_WIDTH - 1, clip_y2 = FB_HEIGHT - 1;
+};
+
+void line(FrameBlock *b, const Edges &e, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
+void rect(FrameBlock *b, const Edges &e, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
+void box(FrameBlock *b, const Edges &e, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
+void circle(FrameBlock *b, const Edges &e, int32_t cx, int32_t cy, int32_t r);
+
+// A sloped line's side steps after i of its n main steps, m being the
+// shorter extent: the walk's count in closed form, for lines too long to
+// walk step by step.
+int64_t side_steps(int64_t n, int64_t m, int64_t i);
+
 } // namespace ref
 
 #endif

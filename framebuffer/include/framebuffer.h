@@ -8,9 +8,9 @@
  *
  * Coordinates are unsigned: column 0..639, row 0..479. A negative value
  * passed by a caller is a very large coordinate and lies off the picture to
- * the right or below. Drawing operations never fail; what happens off the
- * picture is stated with each one. Drawing while no surface is open does
- * nothing.
+ * the right or below (unless fb_set_edges says otherwise, below). Drawing
+ * operations never fail; what happens off the picture is stated with each
+ * one. Drawing while no surface is open does nothing.
  *
  * Usable from C (C89 on) and C++ (C++98 on). The library is single-threaded:
  * call it from one thread only.
@@ -147,17 +147,26 @@ FB_API void fb_set_palette(uint32_t index, int red, int green, int blue);
 /* Draws a line from (x1, y1) to (x2, y2), both end points included.
  * Coordinates off the picture are moved onto its last column or row, not
  * cut. A sloped line writes its second end point twice (in XOR mode it
- * keeps its old value). */
+ * keeps its old value). Under FB_EDGES_CUT the coordinates are signed and
+ * the line is cut at the picture's edges instead: the pixels drawn are
+ * those of the whole line that lie on the picture, and the cost is that
+ * of the part drawn, however long the line. Either way only what lies in
+ * the clip rectangle is drawn. */
 FB_API void fb_line(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
 
 /* Draws the outline of the rectangle with corners (x1, y1) and (x2, y2) in
  * any order. An edge whose row or column lies off the picture is left out;
- * the others are clamped to it. Drawn corners are written twice. */
+ * the others are clamped to it. Drawn corners are written twice. Under
+ * FB_EDGES_CUT the coordinates are signed and the edges are cut at the
+ * picture's edges, not clamped. Either way only what lies in the clip
+ * rectangle is drawn. */
 FB_API void fb_rect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
 
 /* Fills every pixel on the picture between (x1, y1) and (x2, y2) inclusive,
  * corners in any order, each once. Rows off the picture are left out;
- * columns beyond the last are clamped to it. */
+ * columns beyond the last are clamped to it. Under FB_EDGES_CUT the
+ * coordinates are signed and the columns are cut, not clamped. Either way
+ * only what lies in the clip rectangle is filled. */
 FB_API void fb_box(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
 
 /* Draws the outline of a circle of radius r around (cx, cy). Points off the
@@ -165,7 +174,9 @@ FB_API void fb_box(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
  * written twice, as are the diagonal points where the octant ends on one;
  * radius 0 writes the centre eight times, a negative radius draws one set
  * of eight points. Any radius and centre cost at most about the picture's
- * perimeter in steps: only the part that can be visible is walked. */
+ * perimeter in steps: only the part that can be visible is walked. Only
+ * what lies in the clip rectangle is drawn; the edge rule does not apply,
+ * as the values are signed and cut under either. */
 FB_API void fb_circle(int32_t cx, int32_t cy, int32_t r);
 
 /* Whole frames, for animation. Between fb_frame_begin and fb_frame_end no
@@ -195,6 +206,37 @@ FB_API void fb_frame_wait(uint32_t per_second);
  * NULL pixels, does nothing. */
 FB_API void fb_put_pixels(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                           const uint8_t *pixels, size_t stride);
+
+/* ---- edges and the clip rectangle --------------------------------------
+ * Extensions: a program that calls neither draws exactly as described
+ * above. Both settings belong to the open picture: fb_open starts with
+ * FB_EDGES_CLAMP and the whole picture as the clip rectangle, and with no
+ * picture open they do nothing. They raise no flag. */
+
+/* Values of fb_set_edges. */
+enum {
+    FB_EDGES_CLAMP = 0, /* the rules stated with each call above */
+    FB_EDGES_CUT = 1    /* coordinates are signed, and what lies off the picture is cut */
+};
+
+/* Sets how fb_line, fb_rect and fb_box read their coordinates from now on:
+ * FB_EDGES_CLAMP, the rules stated with each, or FB_EDGES_CUT, under which
+ * they take the bits passed as signed 32-bit values (fb_line(-20, 5, 100,
+ * 5) from C starts at column -20) and draw exactly what the same call
+ * would draw on an unbounded picture, cut at its edges: a line's pixels
+ * are those of the same line walked from (x1, y1), each written as often,
+ * a rectangle's edges and a box's rows are cut rather than moved. Any
+ * other value changes nothing. */
+FB_API void fb_set_edges(int rule);
+
+/* Sets the clip rectangle, corners inclusive and in any order, itself cut
+ * to the picture: fb_line, fb_rect, fb_box and fb_circle leave out what
+ * lies outside it (after FB_EDGES_CLAMP's clamping, where that applies),
+ * and otherwise draw as they would without it: what is drawn inside is
+ * written as often as before. fb_set_clip(0, 0, 639, 479), or any
+ * rectangle that covers the picture, is the opening state; one off the
+ * picture draws nothing, though the calls still raise frame_flag. */
+FB_API void fb_set_clip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 /* Writes the picture as it is now to the file path: an 8-bit palette PNG
  * whose pixel values are the picture's palette indices and whose 256

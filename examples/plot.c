@@ -1,0 +1,86 @@
+/* SPDX-License-Identifier: MIT */
+/* plot.c - y = tan(x) from -2 pi to 2 pi. The curve is drawn in signed
+ * picture coordinates under FB_EDGES_CUT, with the plot area as the clip
+ * rectangle: where it shoots off towards an asymptote it leaves the area
+ * at its edge, and the axes round the area stay as they were drawn. Waits
+ * for Enter.
+ *
+ *     cc plot.c $(pkg-config --cflags --libs framebuffer) -lm -o plot
+ */
+#include <framebuffer.h>
+
+#include <math.h>
+#include <stdio.h>
+
+enum { AXES = 1, ZERO, CURVE };
+
+/* The plot area in picture pixels, and the stretch of x and y it shows. */
+enum { LEFT = 60, TOP = 40, RIGHT = 599, BOTTOM = 439 };
+static const double kPi = 3.14159265358979323846;
+static const double kYMax = 4.0;
+
+static double x_at(int column)
+{
+    return -2 * kPi + 4 * kPi * (column - LEFT) / (RIGHT - LEFT);
+}
+
+/* The row of y, however far off the area: values beyond the 32-bit range
+ * are held at its edge, which lies off the picture all the same. */
+static int32_t row_of(double y)
+{
+    double row = (TOP + BOTTOM) / 2.0 - y * (BOTTOM - TOP) / (2 * kYMax);
+    if (row > 2e9)
+        return 2000000000;
+    if (row < -2e9)
+        return -2000000000;
+    return (int32_t)floor(row + 0.5);
+}
+
+static void draw_axes(void)
+{
+    int k;
+    fb_set_color(AXES);
+    fb_rect(LEFT - 1, TOP - 1, RIGHT + 1, BOTTOM + 1);
+    for (k = -4; k <= 4; ++k) { /* ticks at every half pi, below the area */
+        uint32_t x = (uint32_t)(LEFT + (RIGHT - LEFT) * (k + 4) / 8);
+        fb_line(x, BOTTOM + 2, x, BOTTOM + (k % 2 ? 5 : 9));
+    }
+    for (k = -4; k <= 4; ++k) { /* and at every whole y, left of it */
+        uint32_t y = (uint32_t)row_of(k);
+        fb_line(LEFT - 2, y, LEFT - (k ? 5 : 9), y);
+    }
+    fb_set_color(ZERO);
+    fb_line(LEFT, (uint32_t)row_of(0), RIGHT, (uint32_t)row_of(0));
+}
+
+int main(void)
+{
+    int column;
+    unsigned int rc = fb_open(1);
+    if (!fb_block()) {
+        fprintf(stderr, "plot: cannot open the picture (error %u)\n", rc);
+        return 1;
+    }
+    fb_set_palette(AXES, 40, 40, 40);
+    fb_set_palette(ZERO, 190, 190, 190);
+    fb_set_palette(CURVE, 200, 30, 60);
+    draw_axes();
+
+    fb_set_edges(FB_EDGES_CUT); /* the curve's rows are signed, far off or not */
+    fb_set_clip(LEFT, TOP, RIGHT, BOTTOM);
+    fb_set_color(CURVE);
+    for (column = LEFT; column < RIGHT; ++column) {
+        double a = x_at(column), b = x_at(column + 1);
+        /* No segment across an asymptote: tan jumps from +inf to -inf there. */
+        if (floor((a - kPi / 2) / kPi) != floor((b - kPi / 2) / kPi))
+            continue;
+        fb_line((uint32_t)column, (uint32_t)row_of(tan(a)), (uint32_t)(column + 1),
+                (uint32_t)row_of(tan(b)));
+    }
+    fb_set_clip(0, 0, 639, 479);
+    fb_set_edges(FB_EDGES_CLAMP);
+
+    puts("Press Enter to end.");
+    getchar();
+    return (int)fb_close();
+}
