@@ -4,6 +4,7 @@
 #include "block_access.h"
 #include "framebuffer.h"
 #include "standard_palettes.h"
+#include "wide_clones.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,6 +37,30 @@ extern "C" void fb_set_palette(uint32_t index, int red, int green, int blue)
 namespace
 {
 
+// Copies n bytes of palette entries but their reserved bytes (the top one
+// of each little-endian word), 16 entries at a time as one vector: the
+// compiler would not make vector code of a loop this short on its own.
+FB_WIDE_CLONES void copy_colours(uint8_t *dst, const uint8_t *src, size_t n)
+{
+    typedef uint32_t Words __attribute__((vector_size(64)));
+    const Words colours = Words{} + 0x00FFFFFFu;
+    size_t i = 0;
+    for (; i + sizeof(Words) <= n; i += sizeof(Words)) {
+        Words v, old;
+        std::memcpy(&v, src + i, sizeof v);
+        std::memcpy(&old, dst + i, sizeof old);
+        v = (old & ~colours) | (v & colours);
+        std::memcpy(dst + i, &v, sizeof v);
+    }
+    for (; i < n; i += 4) {
+        uint32_t v, old;
+        std::memcpy(&v, src + i, 4);
+        std::memcpy(&old, dst + i, 4);
+        v = (old & 0xFF000000u) | (v & 0x00FFFFFFu);
+        std::memcpy(dst + i, &v, 4);
+    }
+}
+
 // Sets count entries from first, those below palette_count, each keeping
 // its reserved byte as fb_set_palette does; palette_flag once when any was
 // set. first + count is taken in 64 bits, so no sum wraps round.
@@ -53,17 +78,8 @@ void set_entries(FrameBlock *block, uint32_t first, uint32_t count, const Palett
         std::memcpy(copy, entries, (end - first) * sizeof *entries);
         entries = copy;
     }
-    // As whole words, so that the loop becomes a few vector blends; the
-    // block is little-endian, so the reserved byte is the top one.
-    uint8_t *dst = reinterpret_cast<uint8_t *>(block->palette + first);
-    const uint8_t *src = reinterpret_cast<const uint8_t *>(entries);
-    for (size_t i = 0; i < (end - first) * 4; i += 4) {
-        uint32_t v, old;
-        std::memcpy(&v, src + i, 4);
-        std::memcpy(&old, dst + i, 4);
-        v = (old & 0xFF000000u) | (v & 0x00FFFFFFu);
-        std::memcpy(dst + i, &v, 4);
-    }
+    copy_colours(reinterpret_cast<uint8_t *>(block->palette + first),
+                 reinterpret_cast<const uint8_t *>(entries), (end - first) * sizeof *entries);
     fb::flag_store(block->palette_flag, FB_FLAG_CHANGED);
 }
 
