@@ -88,7 +88,7 @@ std::vector<Example> examples()
         {"bounce", {EXAMPLES_DIR "/bounce"}, 2, 50},
         {"palette_cycle", {EXAMPLES_DIR "/palette_cycle"}, 200, 30},
         {"mandelbrot", {EXAMPLES_DIR "/mandelbrot", "{out}"}, 50, 0},
-        {"game, headless: walks by itself", {EXAMPLES_DIR "/game"}, 2, 50},
+        {"game, headless: walks by itself", {EXAMPLES_DIR "/game"}, 3, 50},
     };
     if (PYTHON3[0])
         list.push_back({"plasma_py", {PYTHON3, EXAMPLES_SOURCE_DIR "/python/plasma.py"}, 200, 30});
