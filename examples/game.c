@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
-/* game.c - a sprite that comes in from the left edge, then moves with the
- * arrow keys in the viewer's window; Escape ends the game. The sprite is a
+/* game.c - a sprite that comes in from the left edge to the middle, then
+ * moves with the arrow keys in the viewer's window; Escape ends the game. The sprite is a
  * ball whose corners are its transparent colour, put with fb_put_sprite at
  * signed positions, so it may stand partly off the picture. FB_INPUT_ALL_KEYS brings the viewer's
  * own keys (Escape, Q, S, 1 to 4, F) to the game too; the viewer's actions move to Ctrl+key.
@@ -58,7 +58,8 @@ int main(void)
     fb_set_palette(FILL, 0, 160, 0);
     fb_set_palette(RIM, 0, 80, 0);
     make_ball();
-    int x = -SIZE, y = (FB_HEIGHT - SIZE) / 2; /* just off the left edge */
+    int x = -SIZE, y = FB_HEIGHT / 2; /* just off the left edge */
+    int arrived = 0;                  /* at the middle, where the keys take it */
     for (int frame = 0; keys || frame < 5 * RATE; ++frame) {
         FbEvent e;
         while (fb_poll_event(&e)) {
@@ -66,16 +67,19 @@ int main(void)
                 return (int)fb_close();
         }
         /* The keys held now, not how often they were pressed: the sprite
-         * moves while an arrow is down, at the frame rate. Until it is all
-         * on the picture it comes in by itself. */
-        int coming_in = x < 0;
+         * moves while an arrow is down, at the frame rate. Until it is in
+         * the middle it comes in by itself. */
+        arrived = arrived || x >= FB_WIDTH / 2;
+        int coming_in = keys && !arrived;
         int dx = keys && !coming_in ? STEP * (fb_key_down(FB_KEY_RIGHT) - fb_key_down(FB_KEY_LEFT))
-                                    : STEP;
+                                    : STEP; /* walking, it too starts off the left edge */
         int dy = keys ? (coming_in ? 0 : STEP * (fb_key_down(FB_KEY_DOWN) - fb_key_down(FB_KEY_UP)))
                       : STEP / 2;
         int nx = x + dx, ny = y + dy;
-        if (!coming_in && (nx < 0 || nx + SIZE > FB_WIDTH))
-            nx = keys ? x : (nx < 0 ? 0 : -SIZE);
+        if (keys && !coming_in && (nx < 0 || nx + SIZE > FB_WIDTH))
+            nx = x;
+        else if (!keys && nx >= FB_WIDTH) /* gone at the right: in again at the left */
+            nx = -SIZE;
         if (ny < 0 || ny + SIZE > FB_HEIGHT)
             ny = keys ? y : (ny < 0 ? FB_HEIGHT - SIZE : 0);
         if (nx != x || ny != y) {
