@@ -68,6 +68,9 @@ const peer::Library ours = {
         draw_grid_and_frames();
         draw_band_and_figures();
     },
+    [](int x, int y) {
+        fb_put_sprite(x, y, 32, 32, peer::sprite32().data(), 32, peer::kSpriteKey);
+    },
 };
 
 const peer::Library *const libraries[] = {
@@ -93,6 +96,19 @@ uint8_t next_colour()
 {
     static uint8_t c = 0;
     return ++c;
+}
+
+// Somewhere else on the picture each time, all of the sprite on it.
+int next_sprite_x()
+{
+    static int n = 0;
+    return n = (n + 37) % (640 - 32);
+}
+
+int next_sprite_y()
+{
+    static int n = 0;
+    return n = (n + 23) % (480 - 32);
 }
 
 template <typename F> void add(const std::string &workload, const peer::Library &lib, F draw)
@@ -145,6 +161,8 @@ int main(int argc, char **argv)
                 workload("circle_" + std::to_string(r), l, [&l, r] { l.circle(r, next_colour()); });
         if (l.pattern)
             workload("test_pattern", l, [&l] { l.pattern(); });
+        if (l.sprite)
+            workload("sprite_32_keyed", l, [&l] { l.sprite(next_sprite_x(), next_sprite_y()); });
     }
     return bench::run_with_ratios(argc, argv, goals);
 }

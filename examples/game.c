@@ -1,24 +1,47 @@
 /* SPDX-License-Identifier: MIT */
-/* game.c - a sprite moved with the arrow keys in the viewer's window;
- * Escape ends the game. FB_INPUT_ALL_KEYS brings the viewer's own keys
- * (Escape, Q, S, 1 to 4, F) to the game too; the viewer's actions move
- * to Ctrl+key.
+/* game.c - a sprite that comes in from the left edge to the middle, then
+ * moves with the arrow keys in the viewer's window; Escape ends the game. The sprite is a
+ * ball whose corners are its transparent colour, put with fb_put_sprite at
+ * signed positions, so it may stand partly off the picture. FB_INPUT_ALL_KEYS brings the viewer's
+ * own keys (Escape, Q, S, 1 to 4, F) to the game too; the viewer's actions move to Ctrl+key.
  *
  * Without a window to take keys from (headless, or an older viewer) the
- * input call says ENOTSUP, and the sprite walks by itself for 5 seconds.
+ * input call says ENOTSUP, and the sprite walks by itself for 5 seconds,
+ * coming in from the left again when it leaves at the right.
  */
 #include <framebuffer.h>
 
 #include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 
 #define SIZE 24
 #define RATE 60
 #define STEP 4
+#define BACKGROUND 0 /* the opening palette's white */
+#define FILL 1
+#define RIM 2
+#define CLEAR 3 /* the sprite's transparent colour */
 
-static void draw_sprite(int x, int y)
+static uint8_t ball[SIZE][SIZE];
+static uint8_t blank[SIZE][SIZE]; /* the background, to take the ball away */
+
+static void make_ball(void)
 {
-    fb_box((uint32_t)x, (uint32_t)y, (uint32_t)(x + SIZE - 1), (uint32_t)(y + SIZE - 1));
+    for (int r = 0; r < SIZE; ++r)
+        for (int c = 0; c < SIZE; ++c) {
+            int dx = 2 * c + 1 - SIZE, dy = 2 * r + 1 - SIZE, d = dx * dx + dy * dy;
+            ball[r][c] = d > SIZE * SIZE ? CLEAR : d > (SIZE - 6) * (SIZE - 6) ? RIM : FILL;
+            blank[r][c] = BACKGROUND;
+        }
+}
+
+static void move_sprite(int from_x, int from_y, int to_x, int to_y)
+{
+    fb_frame_begin();
+    fb_put_sprite(from_x, from_y, SIZE, SIZE, &blank[0][0], SIZE, FB_NO_KEY);
+    fb_put_sprite(to_x, to_y, SIZE, SIZE, &ball[0][0], SIZE, CLEAR);
+    fb_frame_end();
 }
 
 int main(void)
@@ -32,11 +55,11 @@ int main(void)
     if (!keys)
         fprintf(stderr, "game: no keys from the viewer; the sprite walks by itself\n");
 
-    fb_set_palette(1, 0, 160, 0);
-    fb_set_color(1);
-    fb_set_mode(FB_MODE_XOR); /* drawn twice, the sprite is gone again */
-    int x = FB_WIDTH / 2, y = FB_HEIGHT / 2;
-    draw_sprite(x, y);
+    fb_set_palette(FILL, 0, 160, 0);
+    fb_set_palette(RIM, 0, 80, 0);
+    make_ball();
+    int x = -SIZE, y = FB_HEIGHT / 2; /* just off the left edge */
+    int arrived = 0;                  /* at the middle, where the keys take it */
     for (int frame = 0; keys || frame < 5 * RATE; ++frame) {
         FbEvent e;
         while (fb_poll_event(&e)) {
@@ -44,19 +67,23 @@ int main(void)
                 return (int)fb_close();
         }
         /* The keys held now, not how often they were pressed: the sprite
-         * moves while an arrow is down, at the frame rate. */
-        int dx = keys ? STEP * (fb_key_down(FB_KEY_RIGHT) - fb_key_down(FB_KEY_LEFT)) : STEP;
-        int dy = keys ? STEP * (fb_key_down(FB_KEY_DOWN) - fb_key_down(FB_KEY_UP)) : STEP / 2;
+         * moves while an arrow is down, at the frame rate. Until it is in
+         * the middle it comes in by itself. */
+        arrived = arrived || x >= FB_WIDTH / 2;
+        int coming_in = keys && !arrived;
+        int dx = keys && !coming_in ? STEP * (fb_key_down(FB_KEY_RIGHT) - fb_key_down(FB_KEY_LEFT))
+                                    : STEP; /* walking, it too starts off the left edge */
+        int dy = keys ? (coming_in ? 0 : STEP * (fb_key_down(FB_KEY_DOWN) - fb_key_down(FB_KEY_UP)))
+                      : STEP / 2;
         int nx = x + dx, ny = y + dy;
-        if (nx < 0 || nx + SIZE > FB_WIDTH)
-            nx = keys ? x : (nx < 0 ? FB_WIDTH - SIZE : 0);
+        if (keys && !coming_in && (nx < 0 || nx + SIZE > FB_WIDTH))
+            nx = x;
+        else if (!keys && nx >= FB_WIDTH) /* gone at the right: in again at the left */
+            nx = -SIZE;
         if (ny < 0 || ny + SIZE > FB_HEIGHT)
             ny = keys ? y : (ny < 0 ? FB_HEIGHT - SIZE : 0);
         if (nx != x || ny != y) {
-            fb_frame_begin();
-            draw_sprite(x, y);
-            draw_sprite(nx, ny);
-            fb_frame_end();
+            move_sprite(x, y, nx, ny);
             x = nx;
             y = ny;
         }

@@ -117,7 +117,7 @@ std::vector<Example> examples()
         {"bounce", {EXAMPLES_DIR "/bounce"}, 2, 50},
         {"palette_cycle", {EXAMPLES_DIR "/palette_cycle"}, 200, 30},
         {"mandelbrot", {EXAMPLES_DIR "/mandelbrot", "{out}"}, 50, 0},
-        {"game, headless: walks by itself", {EXAMPLES_DIR "/game"}, 2, 50},
+        {"game, headless: walks by itself", {EXAMPLES_DIR "/game"}, 3, 50},
         {"plot", {EXAMPLES_DIR "/plot"}, 4, 0, check_plot},
     };
     if (PYTHON3[0])

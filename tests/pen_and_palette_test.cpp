@@ -114,6 +114,11 @@ TEST(NoSurface, DrawingDoesNothingBeforeOpenAndAfterClose)
     auto draw_everything = [] {
         fb_set_color(3);
         fb_set_palette(1, 2, 3, 4);
+        PaletteEntry e{1, 2, 3, 0};
+        fb_set_palette_range(0, 1, &e);
+        fb_use_palette(FB_PALETTE_VGA);
+        uint8_t pixel = 1;
+        fb_put_sprite(0, 0, 1, 1, &pixel, 1, FB_NO_KEY);
         for (const Operation &op : kOperations)
             op.draw();
     };

@@ -12,6 +12,7 @@ namespace
 {
 
 BITMAP *bmp;
+BITMAP *sprite; // sprite32(), its key Allegro's 8-bit mask colour
 
 bool open_allegro()
 {
@@ -19,7 +20,13 @@ bool open_allegro()
         return false;
     set_color_depth(8);
     bmp = create_bitmap_ex(8, 640, 480);
-    return bmp != nullptr;
+    sprite = create_bitmap_ex(8, 32, 32);
+    if (!bmp || !sprite)
+        return false;
+    for (int r = 0; r < 32; ++r)
+        for (int c = 0; c < 32; ++c)
+            _putpixel(sprite, c, r, sprite32()[r * 32 + c]);
+    return true;
 }
 
 struct Draw {
@@ -78,6 +85,7 @@ const Library allegro = {
         Draw d;
         draw_pattern(d);
     },
+    [](int x, int y) { draw_sprite(bmp, sprite, x, y); },
 };
 
 } // namespace peer

@@ -133,6 +133,7 @@ const Library cairo = {
         draw_pattern(d);
         done();
     },
+    nullptr,
 };
 
 } // namespace peer

@@ -12,14 +12,24 @@ namespace
 {
 
 gdImagePtr image;
+gdImagePtr sprite; // sprite32(), its key the transparent colour
 
 bool open_gd()
 {
     image = gdImageCreate(640, 480);
     if (!image)
         return false;
-    for (int i = 0; i < 256; ++i)
+    sprite = gdImageCreate(32, 32);
+    if (!sprite)
+        return false;
+    for (int i = 0; i < 256; ++i) {
         gdImageColorAllocate(image, i, i, i);
+        gdImageColorAllocate(sprite, i, i, i);
+    }
+    for (int r = 0; r < 32; ++r)
+        for (int c = 0; c < 32; ++c)
+            gdImageSetPixel(sprite, c, r, sprite32()[r * 32 + c]);
+    gdImageColorTransparent(sprite, kSpriteKey);
     return true;
 }
 
@@ -50,8 +60,13 @@ struct Draw {
     }
 };
 
+void put_sprite(int x, int y)
+{
+    gdImageCopy(image, sprite, x, y, 0, 0, 32, 32);
+}
+
 } // namespace
 
-constexpr Library gd = library_through<Draw>("gd", open_gd);
+constexpr Library gd = library_through<Draw>("gd", open_gd, put_sprite);
 
 } // namespace peer

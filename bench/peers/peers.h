@@ -21,6 +21,11 @@ struct Segment {
 const std::vector<Segment> &sloped_lines();
 const std::vector<Segment> &rectangles();
 
+// A 32 x 32 ball whose corners are kSpriteKey, rows 32 bytes apart: the
+// keyed sprite every library puts. 0, as Allegro's 8-bit sprites must use.
+constexpr uint8_t kSpriteKey = 0;
+const std::vector<uint8_t> &sprite32();
+
 // One library's workloads; a null entry is one it has no operation for.
 struct Library {
     const char *name;
@@ -34,6 +39,7 @@ struct Library {
     void (*rects)(uint8_t c);            // rectangles(), outlines
     void (*circle)(int r, uint8_t c);    // one outline around (320, 240)
     void (*pattern)();                   // the test pattern's drawing
+    void (*sprite)(int x, int y);        // sprite32() at (x, y), kSpriteKey left out
 };
 
 extern const Library allegro, sdl_gfx, gd, pixman, cairo;
@@ -60,7 +66,9 @@ template <typename D> void draw_pattern(D &d)
 // The workloads of a library drawn wholly through a type D of the kind
 // draw_pattern takes, with line(x1, y1, x2, y2, c) besides; it has no XOR
 // box and no one-path columns.
-template <typename D> constexpr Library library_through(const char *name, bool (*open)())
+template <typename D>
+constexpr Library library_through(const char *name, bool (*open)(),
+                                  void (*sprite)(int x, int y) = nullptr)
 {
     return Library{
         name,
@@ -93,6 +101,7 @@ template <typename D> constexpr Library library_through(const char *name, bool (
             D d;
             draw_pattern(d);
         },
+        sprite,
     };
 }
 

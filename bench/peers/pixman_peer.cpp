@@ -53,6 +53,7 @@ const Library pixman = {
     },
     nullptr,
     nullptr,
+    nullptr,
 };
 
 } // namespace peer

@@ -8,6 +8,8 @@
 
 #include "peers.h"
 
+#include <cstring>
+
 namespace peer
 {
 namespace
@@ -15,6 +17,7 @@ namespace
 
 SDL_Surface *surface;
 SDL_Renderer *renderer;
+SDL_Surface *sprite; // sprite32() with its colour key, for SDL's own blit
 
 // Grey palette: entry i is (i, i, i), so colour c is its own entry.
 Uint32 rgba(uint8_t c)
@@ -31,6 +34,15 @@ bool open_sdl_gfx()
     for (int i = 0; i < 256; ++i)
         grey[i] = SDL_Color{Uint8(i), Uint8(i), Uint8(i), 255};
     SDL_SetPaletteColors(surface->format->palette, grey, 0, 256);
+    // The same palette, so that the blit copies indices as they are.
+    sprite = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 8, SDL_PIXELFORMAT_INDEX8);
+    if (!sprite)
+        return false;
+    SDL_SetPaletteColors(sprite->format->palette, grey, 0, 256);
+    for (int r = 0; r < 32; ++r)
+        std::memcpy(static_cast<uint8_t *>(sprite->pixels) + r * sprite->pitch,
+                    sprite32().data() + r * 32, 32);
+    SDL_SetColorKey(sprite, SDL_TRUE, kSpriteKey);
     renderer = SDL_CreateSoftwareRenderer(surface);
     return renderer != nullptr;
 }
@@ -62,8 +74,14 @@ struct Draw {
     }
 };
 
+void put_sprite(int x, int y)
+{
+    SDL_Rect to{x, y, 32, 32};
+    SDL_BlitSurface(sprite, nullptr, surface, &to);
+}
+
 } // namespace
 
-constexpr Library sdl_gfx = library_through<Draw>("sdl_gfx", open_sdl_gfx);
+constexpr Library sdl_gfx = library_through<Draw>("sdl_gfx", open_sdl_gfx, put_sprite);
 
 } // namespace peer

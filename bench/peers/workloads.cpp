@@ -33,4 +33,19 @@ const std::vector<Segment> &rectangles()
     return s;
 }
 
+const std::vector<uint8_t> &sprite32()
+{
+    static const std::vector<uint8_t> s = [] {
+        std::vector<uint8_t> v(32 * 32);
+        for (int r = 0; r < 32; ++r)
+            for (int c = 0; c < 32; ++c) {
+                int dx = 2 * c - 31, dy = 2 * r - 31;
+                v[r * 32 + c] =
+                    dx * dx + dy * dy > 32 * 32 ? kSpriteKey : uint8_t(1 + (r * 7 + c) % 250);
+            }
+        return v;
+    }();
+    return s;
+}
+
 } // namespace peer

@@ -238,6 +238,44 @@ FB_API void fb_set_edges(int rule);
  * picture draws nothing, though the calls still raise frame_flag. */
 FB_API void fb_set_clip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+/* ---- sprites and whole palettes ----------------------------------------
+ * Extensions too: a program that calls none of these draws exactly as
+ * described above. The palette calls, like fb_set_palette, set only the
+ * entries below palette_count (and below FB_PALETTE_SIZE); each keeps its
+ * reserved byte. They raise palette_flag once, and not at all when they
+ * set no entry. */
+
+/* The key of fb_put_sprite that leaves no pixel out. */
+#define FB_NO_KEY 256u
+
+/* Copies a width x height rectangle of palette indices, rows stride bytes
+ * apart, to the picture with its top-left corner at (x, y), as
+ * fb_put_pixels does, but leaving out every source pixel equal to key.
+ * x and y are signed whatever the edge rule: what lies off the picture or
+ * outside the clip rectangle is cut. key is a palette index 0..255;
+ * FB_NO_KEY (or any value above 255) copies every pixel. Raises
+ * frame_flag once (inside a frame, fb_frame_end does). A width or height
+ * of 0, or NULL pixels, does nothing. */
+FB_API void fb_put_sprite(int32_t x, int32_t y, uint32_t width, uint32_t height,
+                          const uint8_t *pixels, size_t stride, uint32_t key);
+
+/* Sets count palette entries from first to entries[0..count-1] (their
+ * blue, green and red) and raises palette_flag once. Entries at or past
+ * palette_count are left out; first + count may exceed 2^32 - 1. NULL
+ * entries, or count 0, do nothing. The entries may be the block's own. */
+FB_API void fb_set_palette_range(uint32_t first, uint32_t count, const PaletteEntry *entries);
+
+/* Values of fb_use_palette. */
+enum {
+    FB_PALETTE_OPENING = 0, /* fb_open's: index i is grey 255 - i, 0 white */
+    FB_PALETTE_GREY = 1,    /* index i is grey i, 0 black to 255 white */
+    FB_PALETTE_VGA = 2      /* the VGA's default 256 colours, scaled to 8 bits */
+};
+
+/* Loads the whole standard palette which, one of FB_PALETTE_*, as one
+ * change: palette_flag is raised once. Any other value changes nothing. */
+FB_API void fb_use_palette(int which);
+
 /* Writes the picture as it is now to the file path: an 8-bit palette PNG
  * whose pixel values are the picture's palette indices and whose 256
  * colours are its palette. The file appears whole when the call returns,
