@@ -59,6 +59,8 @@ extern "C" uint32_t fb_open(int foreground)
     fill_opening_contents(block);
     fb_state.edges = FB_EDGES_CLAMP;
     fb_state.clip = fb::kWholePicture;
+    fb_state.text_scale = 1;
+    fb_state.text_direction = FB_TEXT_RIGHT;
 
     return fb::start_viewer(block, block_name, foreground);
 }
