@@ -52,31 +52,30 @@ Box cell_box(const Layout &at, int64_t line, int64_t column)
     return {x1, y2 - across + 1, x1 + down - 1, y2};
 }
 
-// One 8-byte load and store a glyph row: the least a row can cost. The
-// caller has made sure that the cell's 8 columns lie inside the clip.
+// One 8-byte load and store a glyph row, empty rows too (a test would cost
+// more than it saves): the least a row can cost. The caller has made sure
+// that the cell's 8 columns and rows first..last lie inside the clip.
+template <int Mode> inline void glyph_row(uint8_t *p, uint8_t row, uint64_t c)
+{
+    uint64_t m = kRowMasks[row], v;
+    std::memcpy(&v, p, 8);
+    if constexpr (Mode == FB_MODE_OR)
+        v |= c & m;
+    else if constexpr (Mode == FB_MODE_XOR)
+        v ^= c & m;
+    else if constexpr (Mode == FB_MODE_AND)
+        v &= c | ~m;
+    else
+        v = (v & ~m) | (c & m);
+    std::memcpy(p, &v, 8);
+}
+
 template <int Mode>
-void glyph_rows(FrameBlock *block, const uint8_t *rows, const Box &cell, const fb::ClipRect &clip,
-                uint8_t color)
+void glyph_rows(uint8_t *p, const uint8_t *rows, int64_t first, int64_t last, uint8_t color)
 {
     const uint64_t c = 0x0101010101010101ull * color;
-    int64_t first = std::max<int64_t>(0, clip.y1 - cell.y1);
-    int64_t last = std::min<int64_t>(FB_FONT_HEIGHT - 1, clip.y2 - cell.y1);
-    uint8_t *p = fb_pixel(block, uint32_t(cell.x1), uint32_t(cell.y1 + first));
-    for (int64_t r = first; r <= last; ++r, p += FB_WIDTH) {
-        if (!rows[r])
-            continue;
-        uint64_t m = kRowMasks[rows[r]], v;
-        std::memcpy(&v, p, 8);
-        if constexpr (Mode == FB_MODE_OR)
-            v |= c & m;
-        else if constexpr (Mode == FB_MODE_XOR)
-            v ^= c & m;
-        else if constexpr (Mode == FB_MODE_AND)
-            v &= c | ~m;
-        else
-            v = (v & ~m) | (c & m);
-        std::memcpy(p, &v, 8);
-    }
+    for (int64_t r = first; r <= last; ++r, p += FB_WIDTH)
+        glyph_row<Mode>(p, rows[r], c);
 }
 
 // Any scale, either way round, any cut: each set font pixel as its square,
@@ -102,21 +101,6 @@ void glyph_squares(FrameBlock *block, const uint8_t *rows, const Box &cell, cons
     }
 }
 
-// The pen is read once a glyph, as the other calls read it once a span.
-void draw_glyph(FrameBlock *block, uint32_t index, const Box &cell, const Layout &at,
-                const fb::ClipRect &clip)
-{
-    const uint8_t *rows = fb::kFontGlyphs[index];
-    fb::Pen pen = fb_pen(block);
-    bool whole_rows = at.scale == 1 && !at.up && cell.x1 >= clip.x1 && cell.x2 <= clip.x2;
-    fb::with_mode(pen.mode, [&](auto m) {
-        if (whole_rows)
-            glyph_rows<m()>(block, rows, cell, clip, pen.color);
-        else
-            glyph_squares<m()>(block, rows, cell, at, clip, pen.color);
-    });
-}
-
 const unsigned char *next_line(const unsigned char *s)
 {
     const char *newline = std::strchr(reinterpret_cast<const char *>(s), '\n');
@@ -124,28 +108,61 @@ const unsigned char *next_line(const unsigned char *s)
                    : s + std::strlen((const char *)s);
 }
 
-// Draws one line from s; returns where the next one starts (or the
+// Draws one line from s in Mode; returns where the next one starts (or the
 // terminating zero). Cells before the clip are only counted; the first
 // cell past it ends the line's drawing.
-const unsigned char *draw_line(FrameBlock *block, const Layout &at, int64_t line,
-                               const unsigned char *s, const fb::ClipRect &clip)
+// Plain: upright at scale 1, where every cell of the line has the same
+// rows inside the clip, and a cell whose 8 columns are inside too goes
+// down row by row; built apart so that the cell's place is a sum.
+template <int Mode, bool Plain>
+const unsigned char *draw_line(FrameBlock *block, const Layout &given, int64_t line,
+                               const unsigned char *s, const fb::ClipRect &clip, uint8_t color)
 {
+    const Layout at = Plain ? Layout{given.x, given.y, 1, false} : given;
+    const Box first_cell = cell_box(at, line, 0);
+    const int64_t first = std::max<int64_t>(0, clip.y1 - first_cell.y1);
+    const int64_t last = std::min<int64_t>(FB_FONT_HEIGHT - 1, clip.y2 - first_cell.y1);
     for (int64_t column = 0;;) {
-        if (*s == 0)
-            return s;
-        if (*s == '\n')
-            return s + 1;
-        uint32_t cp = fb::decode_utf8(&s);
-        if (cp != fb::kMalformed && fb::is_control(cp))
-            continue;
+        uint32_t index;
+        if (*s >= 0x20 && *s < 0x7F) { // ASCII, the common case: no decoding
+            index = *s++ - 0x20u;
+        } else {
+            if (*s == 0)
+                return s;
+            if (*s == '\n')
+                return s + 1;
+            uint32_t cp = fb::decode_utf8(&s);
+            if (cp != fb::kMalformed && fb::is_control(cp))
+                continue;
+            index = cp == fb::kMalformed ? fb::kFontReplacement : fb::glyph_index(cp);
+        }
         Box cell = cell_box(at, line, column++);
         if (at.up ? cell.y2 < clip.y1 : cell.x1 > clip.x2)
             return next_line(s);
         if (at.up ? cell.y1 > clip.y2 : cell.x2 < clip.x1)
             continue;
-        uint32_t index = cp == fb::kMalformed ? fb::kFontReplacement : fb::glyph_index(cp);
-        draw_glyph(block, index, cell, at, clip);
+        const uint8_t *rows = fb::kFontGlyphs[index];
+        if (Plain && cell.x1 >= clip.x1 && cell.x2 <= clip.x2)
+            glyph_rows<Mode>(fb_pixel(block, uint32_t(cell.x1), uint32_t(cell.y1 + first)), rows,
+                             first, last, color);
+        else
+            glyph_squares<Mode>(block, rows, cell, at, clip, color);
     }
+}
+
+// The pen is read once a line, as the other calls read it once a span: a
+// line is at most one band across the picture.
+const unsigned char *draw_line(FrameBlock *block, const Layout &at, int64_t line,
+                               const unsigned char *s, const fb::ClipRect &clip)
+{
+    fb::Pen pen = fb_pen(block);
+    const unsigned char *next = s;
+    bool plain = at.scale == 1 && !at.up;
+    fb::with_mode(pen.mode, [&](auto m) {
+        next = plain ? draw_line<m(), true>(block, at, line, s, clip, pen.color)
+                     : draw_line<m(), false>(block, at, line, s, clip, pen.color);
+    });
+    return next;
 }
 
 void draw_text(FrameBlock *block, const Layout &at, const unsigned char *s)
