@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace testutil;
@@ -35,11 +36,31 @@ size_t frames_in(const fs::path &folder)
     return n;
 }
 
+// scene's title: black text in the sky, centred across the picture.
+void centred_title(const RgbImage &img)
+{
+    int left = img.width, right = -1, top = img.height, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            Rgb c = img.at(x, y);
+            if (c.r == 0 && c.g == 0 && c.b == 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    ASSERT_GE(right, 0) << "no title";
+    EXPECT_GE(top, 16);
+    EXPECT_LT(bottom, 16 + 2 * 16) << "one line at scale 2";
+    EXPECT_NEAR(left + right, img.width - 1, 8) << "centred: " << left << ".." << right;
+    EXPECT_GT(right - left, 200) << "a title of some length";
+}
+
 struct Example {
     const char *name;
     std::vector<std::string> argv; // "{out}" stands for the work folder
     size_t min_colours;
     size_t min_frames;
+    void (*promise)(const RgbImage &) = nullptr; // what else the picture shows
 };
 
 void PrintTo(const Example &e, std::ostream *os)
@@ -75,6 +96,8 @@ TEST_P(Examples, RunsHeadlessToItsPromisedPicture)
     ASSERT_EQ(final_picture.width, 640);
     EXPECT_GE(distinct_colours(final_picture), e.min_colours);
     EXPECT_GE(frames_in(snaps), e.min_frames);
+    if (e.promise)
+        e.promise(final_picture);
     if (std::find(e.argv.begin(), e.argv.end(), "{out}") != e.argv.end()) {
         RgbImage saved = read_png(work.path() / "saved.png");
         EXPECT_EQ(saved.data, final_picture.data) << "the saved file is the picture shown";
@@ -84,7 +107,7 @@ TEST_P(Examples, RunsHeadlessToItsPromisedPicture)
 std::vector<Example> examples()
 {
     std::vector<Example> list = {
-        {"scene", {EXAMPLES_DIR "/scene"}, 7, 0},
+        {"scene", {EXAMPLES_DIR "/scene"}, 7, 0, centred_title},
         {"bounce", {EXAMPLES_DIR "/bounce"}, 2, 50},
         {"palette_cycle", {EXAMPLES_DIR "/palette_cycle"}, 200, 30},
         {"mandelbrot", {EXAMPLES_DIR "/mandelbrot", "{out}"}, 50, 0},
