@@ -4,18 +4,17 @@
 #ifndef FRAMEBUFFER_FONT_H
 #define FRAMEBUFFER_FONT_H
 
+#include "font_table.h"
 #include "framebuffer.h"
 
 #include <cstdint>
 
 namespace fb
 {
-// Sorted code points and, at the same index, each one's glyph: a byte a
-// row, top row first, bit 7 the leftmost pixel.
-extern const uint32_t kFontGlyphCount;
-extern const uint32_t kFontReplacement; // the index of U+FFFD
-extern const uint32_t kFontCodePoints[];
-extern const uint8_t kFontGlyphs[][FB_FONT_HEIGHT];
+// The table: kFontCodePoints sorted and, at the same index, each one's
+// glyph in kFontGlyphs, a byte a row, top row first, bit 7 the leftmost
+// pixel; kFontReplacement is the index of U+FFFD.
+static_assert(sizeof kFontGlyphs[0] == FB_FONT_HEIGHT);
 
 // What decode_utf8 gives for a malformed piece of a string.
 inline constexpr uint32_t kMalformed = 0xFFFFFFFFu;
