@@ -74,11 +74,16 @@ void per_character(benchmark::State &state)
 void anchor_glyph_rows(benchmark::State &state)
 {
     FrameBlock *block = surface();
-    std::array<uint64_t, 256> masks{};
-    for (uint32_t row = 0; row < 256; ++row)
-        for (uint32_t col = 0; col < 8; ++col)
-            if (row & (0x80u >> col))
-                masks[row] |= uint64_t{0xFF} << (8 * col);
+    // Static, as the library's: on the stack the table would share low
+    // address bits with picture rows just stored, and wait on them.
+    static const std::array<uint64_t, 256> masks = [] {
+        std::array<uint64_t, 256> m{};
+        for (uint32_t row = 0; row < 256; ++row)
+            for (uint32_t col = 0; col < 8; ++col)
+                if (row & (0x80u >> col))
+                    m[row] |= uint64_t{0xFF} << (8 * col);
+        return m;
+    }();
     std::vector<const uint8_t *> glyphs;
     for (const std::string &s : ascii_strings())
         for (char c : s)
@@ -93,6 +98,7 @@ void anchor_glyph_rows(benchmark::State &state)
                 for (int r = 0; r < FB_FONT_HEIGHT; ++r, p += FB_WIDTH) {
                     uint64_t m = masks[rows[r]], v;
                     std::memcpy(&v, p, 8);
+                    asm("" : "+r"(v)); // one row in one register, not paired in vectors
                     v = (v & ~m) | (color & m);
                     std::memcpy(p, &v, 8);
                 }

@@ -59,6 +59,9 @@ template <int Mode> inline void glyph_row(uint8_t *p, uint8_t row, uint64_t c)
 {
     uint64_t m = kRowMasks[row], v;
     std::memcpy(&v, p, 8);
+    // Keeps the row in a general register: the compiler would otherwise
+    // pair rows in vector registers, which shuffles more than it saves.
+    asm("" : "+r"(v));
     if constexpr (Mode == FB_MODE_OR)
         v |= c & m;
     else if constexpr (Mode == FB_MODE_XOR)
