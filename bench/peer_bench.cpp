@@ -2,6 +2,8 @@
 // peer_bench - our drawing against the libraries a user would pick
 // instead, on the same workloads, each library on an 8-bit picture of its
 // own kind. The table gives each peer's time over ours; the goal is 1.2.
+// Text is compared per character: gd's font is 8x16 as ours, Allegro's and
+// SDL2_gfx's 8x8.
 // Peers are built only where their packages are installed
 // (scripts/deps.sh --bench-peers).
 #include "bench_surface.h"
@@ -67,6 +69,13 @@ const peer::Library ours = {
     [] {
         draw_grid_and_frames();
         draw_band_and_figures();
+    },
+    [](uint8_t c) {
+        fb_set_color(c);
+        for (int i = 0; i < 1000; ++i) {
+            peer::Point at = peer::text_place(i);
+            fb_text(at.x, at.y, peer::text_lines()[size_t(i)].c_str());
+        }
     },
 };
 
@@ -145,6 +154,8 @@ int main(int argc, char **argv)
                 workload("circle_" + std::to_string(r), l, [&l, r] { l.circle(r, next_colour()); });
         if (l.pattern)
             workload("test_pattern", l, [&l] { l.pattern(); });
+        if (l.text) // per character alike; allegro's and sdl_gfx's glyphs are 8x8
+            workload("text_1000x40", l, [&l] { l.text(next_colour()); });
     }
     return bench::run_with_ratios(argc, argv, goals);
 }

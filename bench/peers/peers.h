@@ -7,6 +7,7 @@
 #define BENCH_PEERS_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace peer
@@ -21,6 +22,14 @@ struct Segment {
 const std::vector<Segment> &sloped_lines();
 const std::vector<Segment> &rectangles();
 
+// 1,000 strings of 40 printable ASCII characters, and where string i
+// goes: two a row, rows 16 pixels apart, all on the picture.
+const std::vector<std::string> &text_lines();
+struct Point {
+    int x, y;
+};
+Point text_place(int i);
+
 // One library's workloads; a null entry is one it has no operation for.
 struct Library {
     const char *name;
@@ -34,7 +43,15 @@ struct Library {
     void (*rects)(uint8_t c);            // rectangles(), outlines
     void (*circle)(int r, uint8_t c);    // one outline around (320, 240)
     void (*pattern)();                   // the test pattern's drawing
+    void (*text)(uint8_t c) = nullptr;   // text_lines() at text_place(), in its own font
 };
+
+// lib with the text workload added.
+constexpr Library with_text(Library lib, void (*text)(uint8_t c))
+{
+    lib.text = text;
+    return lib;
+}
 
 extern const Library allegro, sdl_gfx, gd, pixman, cairo;
 
