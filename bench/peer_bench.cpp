@@ -2,6 +2,8 @@
 // peer_bench - our drawing against the libraries a user would pick
 // instead, on the same workloads, each library on an 8-bit picture of its
 // own kind. The table gives each peer's time over ours; the goal is 1.2.
+// Text is compared per character: gd's font is 8x16 as ours, Allegro's and
+// SDL2_gfx's 8x8.
 // Peers are built only where their packages are installed
 // (scripts/deps.sh --bench-peers).
 #include "bench_surface.h"
@@ -70,6 +72,13 @@ const peer::Library ours = {
     },
     [](int x, int y) {
         fb_put_sprite(x, y, 32, 32, peer::sprite32().data(), 32, peer::kSpriteKey);
+    },
+    [](uint8_t c) {
+        fb_set_color(c);
+        for (int i = 0; i < 1000; ++i) {
+            peer::Point at = peer::text_place(i);
+            fb_text(at.x, at.y, peer::text_lines()[size_t(i)].c_str());
+        }
     },
 };
 
@@ -163,6 +172,8 @@ int main(int argc, char **argv)
             workload("test_pattern", l, [&l] { l.pattern(); });
         if (l.sprite)
             workload("sprite_32_keyed", l, [&l] { l.sprite(next_sprite_x(), next_sprite_y()); });
+        if (l.text) // per character alike; allegro's and sdl_gfx's glyphs are 8x8
+            workload("text_1000x40", l, [&l] { l.text(next_colour()); });
     }
     return bench::run_with_ratios(argc, argv, goals);
 }

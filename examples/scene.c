@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
 /* scene.c - a first program: open the picture, give a few palette entries
- * colours of your own, draw with them, and wait for Enter.
+ * colours of your own, draw with them, give it a title, and wait for Enter.
  *
  *     cc scene.c $(pkg-config --cflags --libs framebuffer) -o scene
  */
@@ -58,6 +58,11 @@ int main(void)
     fb_rect(230, 250, 280, 300);
     fb_rect(320, 250, 370, 300);
     fb_rect(200, 220, 400, 380);
+
+    /* A title across the top, twice the font's size, centred by its width. */
+    const char *title = "A house in the sun";
+    fb_set_text_style(2, FB_TEXT_RIGHT);
+    fb_text((FB_WIDTH - (int32_t)fb_text_width(title)) / 2, 16, title);
 
     printf("Press Enter to end.\n");
     getchar(); /* or end of input */

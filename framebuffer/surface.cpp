@@ -60,6 +60,8 @@ extern "C" uint32_t fb_open(int foreground)
     fb_state.edges = FB_EDGES_CLAMP;
     fb_state.clip = fb::kWholePicture;
     fb::note_edges_and_clip();
+    fb_state.text_scale = 1;
+    fb_state.text_direction = FB_TEXT_RIGHT;
 
     return fb::start_viewer(block, block_name, foreground);
 }

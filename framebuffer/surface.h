@@ -43,6 +43,8 @@ struct LibraryState {
     FbInput input;
     int edges = FB_EDGES_CLAMP;            // fb_set_edges: how the unsigned calls read their values
     fb::ClipRect clip = fb::kWholePicture; // fb_set_clip's rectangle, cut to the picture
+    uint32_t text_scale = 1;               // fb_set_text_style: 1 to 8
+    int text_direction = FB_TEXT_RIGHT;
 };
 
 extern LibraryState fb_state;

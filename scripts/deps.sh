@@ -10,6 +10,7 @@ packages=(
   xvfb x11-utils xdotool imagemagick openbox
   clang python3 lintian
   groff-base mandoc man-db
+  console-setup-linux # the console fonts the built-in font is made from
 )
 # With --bench-peers, also the libraries the peer benchmark compares with
 # (bench/peer_bench); building and testing never need them.

@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -34,6 +35,25 @@ size_t frames_in(const fs::path &folder)
     for (const auto &e : fs::recursive_directory_iterator(folder))
         n += e.path().filename().string().rfind("frame-", 0) == 0;
     return n;
+}
+
+// scene's title: black text in the sky, centred across the picture.
+void centred_title(const RgbImage &img)
+{
+    int left = img.width, right = -1, top = img.height, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            Rgb c = img.at(x, y);
+            if (c.r == 0 && c.g == 0 && c.b == 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    ASSERT_GE(right, 0) << "no title";
+    EXPECT_GE(top, 16);
+    EXPECT_LT(bottom, 16 + 2 * 16) << "one line at scale 2";
+    EXPECT_NEAR(left + right, img.width - 1, 8) << "centred: " << left << ".." << right;
+    EXPECT_GT(right - left, 200) << "a title of some length";
 }
 
 struct Example {
@@ -113,7 +133,7 @@ void check_plot(const RgbImage &img)
 std::vector<Example> examples()
 {
     std::vector<Example> list = {
-        {"scene", {EXAMPLES_DIR "/scene"}, 7, 0},
+        {"scene", {EXAMPLES_DIR "/scene"}, 7, 0, centred_title},
         {"bounce", {EXAMPLES_DIR "/bounce"}, 2, 50},
         {"palette_cycle", {EXAMPLES_DIR "/palette_cycle"}, 200, 30},
         {"mandelbrot", {EXAMPLES_DIR "/mandelbrot", "{out}"}, 50, 0},

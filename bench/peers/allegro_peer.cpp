@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // allegro_peer.cpp - the workloads on an Allegro 4 8-bit memory bitmap.
-// Its rules: end points included, figures cut at the clip rectangle.
+// Its rules: end points included, figures cut at the clip rectangle; its
+// text is in its built-in 8x8 font.
 #define ALLEGRO_NO_MAGIC_MAIN
 #include <allegro.h>
 
@@ -86,6 +87,12 @@ const Library allegro = {
         draw_pattern(d);
     },
     [](int x, int y) { draw_sprite(bmp, sprite, x, y); },
+    [](uint8_t c) {
+        for (int i = 0; i < 1000; ++i) {
+            Point at = text_place(i);
+            textout_ex(bmp, font, text_lines()[size_t(i)].c_str(), at.x, at.y, c, -1);
+        }
+    },
 };
 
 } // namespace peer

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // gd_peer.cpp - the workloads on a libgd palette image. Its rules: end
 // points included, figures cut at the image; a circle is an ellipse of
-// width and height 2r; no XOR mode.
+// width and height 2r; no XOR mode; text in its 8x16 font ("large").
 #include <gd.h>
+#include <gdfontl.h>
 
 #include "peers.h"
 
@@ -67,6 +68,15 @@ void put_sprite(int x, int y)
 
 } // namespace
 
-constexpr Library gd = library_through<Draw>("gd", open_gd, put_sprite);
+constexpr Library gd = with_text(library_through<Draw>("gd", open_gd, put_sprite), [](uint8_t c) {
+    gdFontPtr font = gdFontGetLarge();
+    for (int i = 0; i < 1000; ++i) {
+        Point at = text_place(i);
+        gdImageString(
+            image, font, at.x, at.y,
+            reinterpret_cast<unsigned char *>(const_cast<char *>(text_lines()[size_t(i)].c_str())),
+            c);
+    }
+});
 
 } // namespace peer

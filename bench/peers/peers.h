@@ -7,6 +7,7 @@
 #define BENCH_PEERS_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace peer
@@ -25,6 +26,13 @@ const std::vector<Segment> &rectangles();
 // keyed sprite every library puts. 0, as Allegro's 8-bit sprites must use.
 constexpr uint8_t kSpriteKey = 0;
 const std::vector<uint8_t> &sprite32();
+// 1,000 strings of 40 printable ASCII characters, and where string i
+// goes: two a row, rows 16 pixels apart, all on the picture.
+const std::vector<std::string> &text_lines();
+struct Point {
+    int x, y;
+};
+Point text_place(int i);
 
 // One library's workloads; a null entry is one it has no operation for.
 struct Library {
@@ -40,7 +48,15 @@ struct Library {
     void (*circle)(int r, uint8_t c);    // one outline around (320, 240)
     void (*pattern)();                   // the test pattern's drawing
     void (*sprite)(int x, int y);        // sprite32() at (x, y), kSpriteKey left out
+    void (*text)(uint8_t c) = nullptr;   // text_lines() at text_place(), in its own font
 };
+
+// lib with the text workload added.
+constexpr Library with_text(Library lib, void (*text)(uint8_t c))
+{
+    lib.text = text;
+    return lib;
+}
 
 extern const Library allegro, sdl_gfx, gd, pixman, cairo;
 

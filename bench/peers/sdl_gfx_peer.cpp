@@ -2,7 +2,7 @@
 // sdl_gfx_peer.cpp - the workloads with SDL2_gfx on an 8-bit SDL surface,
 // through SDL's software renderer. Its rules: end points included, figures
 // cut at the surface; colours are given as RGBA and SDL maps each call's
-// colour to the nearest palette entry.
+// colour to the nearest palette entry. Its text is in an 8x8 font.
 #include <SDL.h>
 #include <SDL2_gfxPrimitives.h>
 
@@ -82,6 +82,13 @@ void put_sprite(int x, int y)
 
 } // namespace
 
-constexpr Library sdl_gfx = library_through<Draw>("sdl_gfx", open_sdl_gfx, put_sprite);
+constexpr Library sdl_gfx =
+    with_text(library_through<Draw>("sdl_gfx", open_sdl_gfx, put_sprite), [](uint8_t c) {
+        for (int i = 0; i < 1000; ++i) {
+            Point at = text_place(i);
+            stringColor(renderer, Sint16(at.x), Sint16(at.y), text_lines()[size_t(i)].c_str(),
+                        rgba(c));
+        }
+    });
 
 } // namespace peer

@@ -48,4 +48,23 @@ const std::vector<uint8_t> &sprite32()
     return s;
 }
 
+const std::vector<std::string> &text_lines()
+{
+    static const std::vector<std::string> lines = [] {
+        std::mt19937 rng(40);
+        std::uniform_int_distribution<int> printable(' ', '~');
+        std::vector<std::string> l(1000);
+        for (std::string &s : l)
+            for (int k = 0; k < 40; ++k)
+                s += char(printable(rng));
+        return l;
+    }();
+    return lines;
+}
+
+Point text_place(int i)
+{
+    return {i % 2 * 320, i / 2 % 30 * 16};
+}
+
 } // namespace peer

@@ -276,6 +276,57 @@ enum {
  * change: palette_flag is raised once. Any other value changes nothing. */
 FB_API void fb_use_palette(int which);
 
+/* ---- text: a built-in 8 x 16 bitmap font --------------------------------
+ * Extensions, as above: a program that calls none of these draws exactly
+ * as without them. The font is the VGA console font of Linux, built in.
+ * It has ASCII and Latin-1 whole (U+0020 to U+007E, U+00A0 to U+00FF);
+ * Latin Extended-A but for U+0114, 0115, 012C, 012D, 0132, 0133, 013F,
+ * 0140, 0149, 014E, 014F and 017F; modern Greek (U+0384 to U+03CE); the
+ * Cyrillic U+0400 to U+045F, U+0490 and U+0491; the light and double box
+ * drawing lines (U+2500, 2502, 250C, 2510, 2514, 2518, 251C, 2524, 252C,
+ * 2534, 253C, 2550 to 256C; none heavy, dashed or rounded); the blocks
+ * U+2580, 2584, 2588, 258C and 2590 to 2593; the arrows U+2190 to U+2195,
+ * 21A8, 21B5 and 21D0 to 21D5; and some 120 signs more (punctuation,
+ * currency, mathematical and geometric shapes). Each glyph is one 8 x 16
+ * cell. */
+
+#define FB_FONT_WIDTH 8
+#define FB_FONT_HEIGHT 16
+
+/* Directions of fb_set_text_style. */
+enum {
+    FB_TEXT_RIGHT = 0, /* upright, left to right */
+    FB_TEXT_UP = 1     /* turned 90 degrees counter-clockwise: bottom to top */
+};
+
+/* Draws the UTF-8 string utf8 with the top-left corner of its first cell
+ * at (x, y) (FB_TEXT_UP: the bottom-left corner), in the current colour
+ * and draw mode: only a glyph's own pixels are written, the rest of its
+ * cell is left as it was. Each character takes one cell; "\n" starts a
+ * new line under the first (FB_TEXT_UP: to its right), other control
+ * characters (U+0000 to U+001F, U+007F to U+009F) draw nothing and take
+ * no room. A character the font lacks draws the font's replacement glyph,
+ * as does each maximal invalid piece of a malformed string (an overlong
+ * form, a surrogate, a value beyond U+10FFFF, a sequence cut short);
+ * nothing past the terminating zero is read. What lies off the picture or
+ * outside the clip rectangle is cut, never moved; the cost follows what
+ * can be visible. Raises frame_flag once (inside a frame, fb_frame_end
+ * does). NULL draws nothing. */
+FB_API void fb_text(int32_t x, int32_t y, const char *utf8);
+
+/* The width in pixels of the widest line of utf8 as fb_text would draw it
+ * upright at the current scale: cells times FB_FONT_WIDTH times the scale,
+ * at most UINT32_MAX. 0 for NULL; with no picture open, at scale 1. */
+FB_API uint32_t fb_text_width(const char *utf8);
+
+/* Sets how later fb_text calls draw: each font pixel a scale x scale
+ * square (scale 1 to 8), in the direction FB_TEXT_RIGHT or FB_TEXT_UP. A
+ * scale outside 1 to 8 or any other direction leaves the style as it is,
+ * both parts. The style belongs to the open picture: fb_open starts with
+ * scale 1, FB_TEXT_RIGHT; with no picture open the call does nothing.
+ * Raises no flag. */
+FB_API void fb_set_text_style(uint32_t scale, int direction);
+
 /* Writes the picture as it is now to the file path: an 8-bit palette PNG
  * whose pixel values are the picture's palette indices and whose 256
  * colours are its palette. The file appears whole when the call returns,
