@@ -219,19 +219,22 @@ enum {
     FB_EDGES_CUT = 1    /* coordinates are signed, and what lies off the picture is cut */
 };
 
-/* Sets how fb_line, fb_rect and fb_box read their coordinates from now on:
- * FB_EDGES_CLAMP, the rules stated with each, or FB_EDGES_CUT, under which
- * they take the bits passed as signed 32-bit values (fb_line(-20, 5, 100,
- * 5) from C starts at column -20) and draw exactly what the same call
- * would draw on an unbounded picture, cut at its edges: a line's pixels
- * are those of the same line walked from (x1, y1), each written as often,
- * a rectangle's edges and a box's rows are cut rather than moved. Any
- * other value changes nothing. */
+/* Sets how fb_line, fb_rect, fb_box and fb_put_pixels read their
+ * coordinates from now on: FB_EDGES_CLAMP, the rules stated with each, or
+ * FB_EDGES_CUT, under which they take the bits passed as signed 32-bit
+ * values (fb_line(-20, 5, 100, 5) from C starts at column -20) and draw
+ * exactly what the same call would draw on an unbounded picture, cut at
+ * its edges: a line's pixels are those of the same line walked from
+ * (x1, y1), each written as often, a rectangle's edges and a box's rows are
+ * cut rather than moved, and fb_put_pixels puts the part of its source
+ * that lands on the picture. fb_circle, fb_put_sprite and fb_text take
+ * signed values under either rule. Any other value changes nothing. */
 FB_API void fb_set_edges(int rule);
 
 /* Sets the clip rectangle, corners inclusive and in any order, itself cut
- * to the picture: fb_line, fb_rect, fb_box and fb_circle leave out what
- * lies outside it (after FB_EDGES_CLAMP's clamping, where that applies),
+ * to the picture: every drawing call (fb_line, fb_rect, fb_box, fb_circle,
+ * fb_put_pixels, fb_put_sprite and fb_text) leaves out what lies outside
+ * it (after FB_EDGES_CLAMP's clamping, where that applies),
  * and otherwise draw as they would without it: what is drawn inside is
  * written as often as before. fb_set_clip(0, 0, 639, 479), or any
  * rectangle that covers the picture, is the opening state; one off the
