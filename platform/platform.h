@@ -114,8 +114,10 @@ long fb_plat_channel_receive(int fd, void *data, size_t size, uint32_t timeout_m
 void fb_plat_close(int fd);
 
 // Waits until one of the `count` descriptors is readable or closed at its
-// other end, or until timeout_ns has passed (negative: no limit). The count
-// of those readable: 0 when the time ran out, -1 when the wait failed.
+// other end, a signal is handled, or timeout_ns has passed (negative: no
+// limit). The count of those readable: 0 when the time ran out or a signal
+// came, -1 when the wait failed. Unlike the calls above it is not retried
+// on EINTR: the caller looks at what the signal's handler left.
 int fb_plat_wait_readable(const int *fds, size_t count, int64_t timeout_ns);
 
 // ---- files written whole -----------------------------------------------------

@@ -25,20 +25,16 @@ int fb_plat_wait_readable(const int *fds, size_t count, int64_t timeout_ns)
         return -1;
     for (size_t i = 0; i < count; ++i)
         polled[i] = pollfd{fds[i], POLLIN, 0};
-    const uint64_t end =
-        timeout_ns >= 0 ? fb_plat_monotonic_ns() + static_cast<uint64_t>(timeout_ns) : 0;
-    for (;;) {
-        struct timespec left, *limit = nullptr;
-        if (timeout_ns >= 0) {
-            uint64_t now = fb_plat_monotonic_ns(), ns = end > now ? end - now : 0;
-            left = {static_cast<time_t>(ns / kNsPerSecond), static_cast<long>(ns % kNsPerSecond)};
-            limit = &left;
-        }
-        int n = ppoll(polled, count, limit, nullptr);
-        if (n >= 0 || errno != EINTR) {
-            if (polled != few)
-                free(polled);
-            return n < 0 ? -1 : n;
-        }
+    struct timespec left, *limit = nullptr;
+    if (timeout_ns >= 0) {
+        uint64_t ns = static_cast<uint64_t>(timeout_ns);
+        left = {static_cast<time_t>(ns / kNsPerSecond), static_cast<long>(ns % kNsPerSecond)};
+        limit = &left;
     }
+    // A signal ends the wait too: its handler may have left work for the
+    // caller (SDL queues a quit event for SIGTERM).
+    int n = ppoll(polled, count, limit, nullptr);
+    if (polled != few)
+        free(polled);
+    return n < 0 ? (errno == EINTR ? 0 : -1) : n;
 }

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 using namespace testutil;
@@ -282,6 +286,36 @@ TEST(WholeFile, ReplacesWhatIsThereButNeverWritesThroughALink)
         ++files;
     }
     EXPECT_EQ(files, 5u);
+}
+
+void on_signal(int)
+{
+}
+
+TEST(Wait, EndsWhenADescriptorIsReadableTheTimeRunsOutOrASignalComes)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_EQ(fb_plat_wait_readable(fds, 1, 1'000'000), 0) << "nothing to read: the time runs out";
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    EXPECT_EQ(fb_plat_wait_readable(fds, 1, -1), 1);
+    char c;
+    ASSERT_EQ(read(fds[0], &c, 1), 1);
+    // A handled signal ends a wait without a time limit: the caller then
+    // looks at what the handler did.
+    struct sigaction act = {}, saved;
+    act.sa_handler = on_signal;
+    sigaction(SIGUSR1, &act, &saved);
+    pthread_t waiter = pthread_self();
+    std::thread sender([waiter] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pthread_kill(waiter, SIGUSR1);
+    });
+    EXPECT_EQ(fb_plat_wait_readable(fds, 1, -1), 0);
+    sender.join();
+    sigaction(SIGUSR1, &saved, nullptr);
+    close(fds[0]);
+    close(fds[1]);
 }
 
 TEST(ProcessInfo, NameAndId)

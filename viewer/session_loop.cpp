@@ -106,7 +106,11 @@ int run_session(ViewerSession *s, InputLink *input, Outputs *outputs)
     flush_all(&l);
     uint64_t next_tick = now + kTickNs;
     while (any_open(*outputs)) {
-        wait_for_events(outputs, *input, ticking(l) ? next_tick : kNoDeadline);
+        // With nothing to tick, the wait still ends now and then: a signal
+        // that SDL turns into a quit event can land between the look at
+        // SDL's queue and the wait, which nothing else would then wake.
+        uint64_t idle_until = fb_plat_monotonic_ns() + kIdleWakeNs;
+        wait_for_events(outputs, *input, ticking(l) ? next_tick : idle_until);
         // A request sent before these events (to start taking them) is
         // taken first.
         input_serve(input);

@@ -16,6 +16,9 @@ inline constexpr uint64_t kTickNs = 16'666'667;
 
 inline constexpr uint64_t kNoDeadline = UINT64_MAX;
 
+// How long the loop waits at the most when nothing is to be ticked.
+inline constexpr uint64_t kIdleWakeNs = 100'000'000;
+
 // Shows the first picture to every output, then each new one, once a tick,
 // until the client is gone: then every output is finished with the client's
 // last picture. Runs on while an output stays open (a window), serving the
