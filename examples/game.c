@@ -7,7 +7,8 @@
  *
  * Without a window to take keys from (headless, or an older viewer) the
  * input call says ENOTSUP, and the sprite walks by itself for 5 seconds,
- * coming in from the left again when it leaves at the right.
+ * coming in from the left again when it leaves at the right. A line of
+ * help at scale 2 stays in the top-left corner, drawn again over the ball.
  */
 #include <framebuffer.h>
 
@@ -22,6 +23,7 @@
 #define FILL 1
 #define RIM 2
 #define CLEAR 3 /* the sprite's transparent colour */
+#define HELP 4
 
 static uint8_t ball[SIZE][SIZE];
 static uint8_t blank[SIZE][SIZE]; /* the background, to take the ball away */
@@ -36,11 +38,17 @@ static void make_ball(void)
         }
 }
 
+static const char *help;
+
+/* The help goes on last, so that the ball passes under it and taking the
+ * ball away never leaves a hole in it. */
 static void move_sprite(int from_x, int from_y, int to_x, int to_y)
 {
     fb_frame_begin();
     fb_put_sprite(from_x, from_y, SIZE, SIZE, &blank[0][0], SIZE, FB_NO_KEY);
     fb_put_sprite(to_x, to_y, SIZE, SIZE, &ball[0][0], SIZE, CLEAR);
+    fb_set_color(HELP);
+    fb_text(8, 8, help);
     fb_frame_end();
 }
 
@@ -57,6 +65,9 @@ int main(void)
 
     fb_set_palette(FILL, 0, 160, 0);
     fb_set_palette(RIM, 0, 80, 0);
+    fb_set_palette(HELP, 0, 0, 0);
+    fb_set_text_style(2, FB_TEXT_RIGHT);
+    help = keys ? "Arrows move, Esc ends" : "Walking by itself";
     make_ball();
     int x = -SIZE, y = FB_HEIGHT / 2; /* just off the left edge */
     int arrived = 0;                  /* at the middle, where the keys take it */

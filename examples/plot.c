@@ -3,7 +3,8 @@
  * picture coordinates under FB_EDGES_CUT, with the plot area as the clip
  * rectangle: where it shoots off towards an asymptote it leaves the area
  * at its edge, and the axes round the area stay as they were drawn. Waits
- * for Enter.
+ * for Enter. A title above, centred with fb_text_width, and a label on
+ * each axis, the y one turned with FB_TEXT_UP.
  *
  *     cc plot.c $(pkg-config --cflags --libs framebuffer) -lm -o plot
  */
@@ -12,7 +13,7 @@
 #include <math.h>
 #include <stdio.h>
 
-enum { AXES = 1, ZERO, CURVE };
+enum { AXES = 1, ZERO, CURVE, LABELS };
 
 /* The plot area in picture pixels, and the stretch of x and y it shows. */
 enum { LEFT = 60, TOP = 40, RIGHT = 599, BOTTOM = 439 };
@@ -53,6 +54,28 @@ static void draw_axes(void)
     fb_line(LEFT, (uint32_t)row_of(0), RIGHT, (uint32_t)row_of(0));
 }
 
+/* Left edge of s when its middle is to be at middle. */
+static int32_t centred_at(int32_t middle, const char *s)
+{
+    return middle - (int32_t)fb_text_width(s) / 2;
+}
+
+static void draw_labels(void)
+{
+    static const char kTitle[] = "y = tan(x)";
+    static const char kX[] = "x, from -2\xCF\x80 to 2\xCF\x80"; /* pi, U+03C0 */
+    static const char kY[] = "y, from -4 to 4";
+    fb_set_color(LABELS);
+    fb_set_text_style(2, FB_TEXT_RIGHT);
+    fb_text(centred_at(FB_WIDTH / 2, kTitle), 4, kTitle);
+    fb_set_text_style(1, FB_TEXT_RIGHT);
+    fb_text(centred_at((LEFT + RIGHT) / 2, kX), BOTTOM + 16, kX);
+    /* Turned, the text runs up from y: its middle is width / 2 above. */
+    fb_set_text_style(1, FB_TEXT_UP);
+    fb_text(LEFT - 40, (TOP + BOTTOM) / 2 + (int32_t)fb_text_width(kY) / 2, kY);
+    fb_set_text_style(1, FB_TEXT_RIGHT);
+}
+
 int main(void)
 {
     int column;
@@ -64,7 +87,9 @@ int main(void)
     fb_set_palette(AXES, 40, 40, 40);
     fb_set_palette(ZERO, 190, 190, 190);
     fb_set_palette(CURVE, 200, 30, 60);
+    fb_set_palette(LABELS, 0, 0, 0);
     draw_axes();
+    draw_labels();
 
     fb_set_edges(FB_EDGES_CUT); /* the curve's rows are signed, far off or not */
     fb_set_clip(LEFT, TOP, RIGHT, BOTTOM);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <set>
 
@@ -37,23 +38,35 @@ size_t frames_in(const fs::path &folder)
     return n;
 }
 
+// Where pixels of one colour lie in part of a picture: their bounding box,
+// empty (right < 0) when there are none.
+struct Box {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+};
+
+Box bounds_of(const RgbImage &img, Rgb colour, int x1, int y1, int x2, int y2)
+{
+    Box b;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (img.at(x, y) == colour) {
+                b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+            }
+    return b;
+}
+
+constexpr Rgb kBlack{0, 0, 0};
+
 // scene's title: black text in the sky, centred across the picture.
 void centred_title(const RgbImage &img)
 {
-    int left = img.width, right = -1, top = img.height, bottom = -1;
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            Rgb c = img.at(x, y);
-            if (c.r == 0 && c.g == 0 && c.b == 0) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-        }
-    ASSERT_GE(right, 0) << "no title";
-    EXPECT_GE(top, 16);
-    EXPECT_LT(bottom, 16 + 2 * 16) << "one line at scale 2";
-    EXPECT_NEAR(left + right, img.width - 1, 8) << "centred: " << left << ".." << right;
-    EXPECT_GT(right - left, 200) << "a title of some length";
+    Box b = bounds_of(img, kBlack, 0, 0, img.width - 1, 99);
+    ASSERT_GE(b.right, 0) << "no title";
+    EXPECT_GE(b.top, 16);
+    EXPECT_LT(b.bottom, 16 + 2 * 16) << "one line at scale 2";
+    EXPECT_NEAR(b.left + b.right, img.width - 1, 8) << "centred: " << b.left << ".." << b.right;
+    EXPECT_GT(b.right - b.left, 200) << "a title of some length";
 }
 
 struct Example {
@@ -128,6 +141,35 @@ void check_plot(const RgbImage &img)
         ASSERT_EQ(img.at(x, top - 1), axes) << "frame, top, column " << x;
         ASSERT_EQ(img.at(x, bottom + 1), axes) << "frame, bottom, column " << x;
     }
+    EXPECT_EQ(bounds_of(img, kBlack, left, top, right, bottom).right, -1) << "text over the plot";
+
+    Box title = bounds_of(img, kBlack, 0, 0, img.width - 1, top - 2);
+    ASSERT_GE(title.right, 0) << "no title";
+    EXPECT_NEAR(title.left + title.right, img.width - 1, 8) << "title centred";
+    EXPECT_GT(title.bottom - title.top, 16) << "title at scale 2";
+
+    Box x_label = bounds_of(img, kBlack, 0, bottom + 10, img.width - 1, img.height - 1);
+    ASSERT_GE(x_label.right, 0) << "no label under the x axis";
+    EXPECT_NEAR(x_label.left + x_label.right, left + right, 8) << "x label centred on the axis";
+    EXPECT_GT(x_label.right - x_label.left, x_label.bottom - x_label.top) << "x label upright";
+
+    Box y_label = bounds_of(img, kBlack, 0, top, left - 10, bottom);
+    ASSERT_GE(y_label.right, 0) << "no label beside the y axis";
+    EXPECT_NEAR(y_label.top + y_label.bottom, top + bottom, 8) << "y label centred on the axis";
+    EXPECT_GT(y_label.bottom - y_label.top, y_label.right - y_label.left) << "y label turned";
+}
+
+// game: its line of help, black at scale 2 in the top-left corner, whole
+// however the ball has passed under it, and nowhere else.
+void check_game(const RgbImage &img)
+{
+    Box all = bounds_of(img, kBlack, 0, 0, img.width - 1, img.height - 1);
+    ASSERT_GE(all.right, 0) << "no help";
+    EXPECT_GE(all.left, 8);
+    EXPECT_GE(all.top, 8);
+    EXPECT_LT(all.bottom, 8 + 2 * 16) << "one line at scale 2, at the top";
+    EXPECT_GT(all.bottom - all.top, 16) << "at scale 2";
+    EXPECT_GT(all.right - all.left, 200) << "a line of some length, from the left";
 }
 
 std::vector<Example> examples()
@@ -137,7 +179,7 @@ std::vector<Example> examples()
         {"bounce", {EXAMPLES_DIR "/bounce"}, 2, 50},
         {"palette_cycle", {EXAMPLES_DIR "/palette_cycle"}, 200, 30},
         {"mandelbrot", {EXAMPLES_DIR "/mandelbrot", "{out}"}, 50, 0},
-        {"game, headless: walks by itself", {EXAMPLES_DIR "/game"}, 3, 50},
+        {"game, headless: walks by itself", {EXAMPLES_DIR "/game"}, 4, 50, check_game},
         {"plot", {EXAMPLES_DIR "/plot"}, 4, 0, check_plot},
     };
     if (PYTHON3[0])

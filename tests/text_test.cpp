@@ -261,6 +261,46 @@ TEST(Font, TableIsSortedAndEveryLookupFindsItsOwnGlyph)
         EXPECT_EQ(fb::glyph_index(missing), fb::kFontReplacement) << missing;
 }
 
+// From each range the font promises, a few code points, those the Fixed
+// font fills in among them: each has a glyph of its own, drawn, and not
+// the replacement's.
+TEST(Font, PromisedRangesDrawTheirOwnGlyphs)
+{
+    const struct {
+        const char *range;
+        std::vector<uint32_t> points;
+    } cases[] = {
+        {"ASCII", {0x21, 0x41, 0x7E}},
+        {"Latin-1", {0xA1, 0xC9, 0xFF}},
+        {"Latin Extended-A", {0x100, 0x131, 0x152, 0x17E}},
+        {"Greek", {0x384, 0x391, 0x3A9, 0x3C9, 0x3CE}},
+        {"Cyrillic from VGA", {0x400, 0x416, 0x44F, 0x45F, 0x490}},
+        {"Cyrillic from Fixed", {0x492, 0x4AE, 0x4BB, 0x4D8, 0x4E8, 0x4F9}},
+        {"box drawing", {0x2500, 0x253C, 0x2550, 0x256C}},
+        {"block elements", {0x2580, 0x2588, 0x2593}},
+        {"arrows", {0x2190, 0x2195, 0x21B5, 0x21D4}},
+    };
+    const uint8_t *replacement = fb::kFontGlyphs[fb::kFontReplacement];
+    const uint8_t empty[FB_FONT_HEIGHT] = {};
+    for (const auto &c : cases)
+        for (uint32_t cp : c.points) {
+            const uint8_t *rows = glyph_of(cp);
+            EXPECT_TRUE(in_font(cp)) << c.range << " U+" << std::hex << cp;
+            EXPECT_NE(std::memcmp(rows, replacement, FB_FONT_HEIGHT), 0)
+                << c.range << " U+" << std::hex << cp;
+            EXPECT_NE(std::memcmp(rows, empty, FB_FONT_HEIGHT), 0)
+                << c.range << " U+" << std::hex << cp;
+        }
+}
+
+// The Fixed font has Armenian, Georgian and more; it only fills the
+// promised ranges, so those stay out rather than come in a second face.
+TEST(Font, FillFontAddsNothingOutsideThePromisedRanges)
+{
+    for (uint32_t cp : {0x0531u, 0x0561u, 0x10D0u, 0x0E81u})
+        EXPECT_FALSE(in_font(cp)) << std::hex << cp;
+}
+
 TEST_F(Text, WidthIsTheWidestLineAtTheScale)
 {
     struct {
