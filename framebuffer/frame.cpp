@@ -9,6 +9,7 @@
 #include "spans.h"
 
 #include <atomic>
+#include <cerrno>
 
 namespace
 {
@@ -72,6 +73,7 @@ extern "C" void fb_frame_wait(uint32_t per_second)
 {
     uint64_t now = fb_plat_monotonic_ns();
     uint64_t wake = fb_pace_next(&fb_state.pacer, now, per_second);
-    if (wake > now)
-        fb_plat_sleep_until_ns(wake);
+    // A signal's handler ends the wait, for the program to act on it.
+    if (wake > now && fb_plat_sleep_until_ns(wake) == EINTR)
+        errno = EINTR;
 }

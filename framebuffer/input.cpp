@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <string_view>
+
+static_assert(sizeof(FbInput::message) == fb::kWireTextMax + 1, "a note's text fits whole");
 
 namespace
 {
@@ -41,21 +44,37 @@ void hold_key(uint32_t key, bool down)
 
 uint32_t send_request(uint8_t type, uint32_t key)
 {
-    FbEvent request = fb::wire_message(type);
-    request.key = key;
-    return fb_plat_channel_send(input().fd, &request, sizeof request);
+    return fb_input_request(type, key, nullptr);
+}
+
+// The viewer's line, as one line.
+void keep_line(std::string_view text)
+{
+    char *line = input().message;
+    size_t n = std::min(text.size(), sizeof input().message - 1);
+    for (size_t i = 0; i < n; ++i)
+        line[i] = text[i] == '\n' || text[i] == '\r' ? ' ' : text[i];
+    line[n] = '\0';
 }
 
 // What an event or a message of the viewer's says about the state. True
 // when the event is the program's to see.
-bool take_in(const FbEvent &e)
+bool take_in(const fb::WireMessage &m, long size)
 {
     FbInput &in = input();
+    const FbEvent &e = m.head;
     switch (e.type) {
     case fb::kWireHello:
         in.hello = true;
         // A viewer that speaks other messages is heard from no further.
         in.features = fb::wire_version_understood(e.key) ? e.x : 0;
+        return false;
+    case fb::kWireStatus:
+        in.status_known = true;
+        in.status = e.key;
+        return false;
+    case fb::kWireNote:
+        keep_line(fb::wire_text_of(m, size));
         return false;
     case fb::kWireStateBegin:
         forget_state();
@@ -91,8 +110,16 @@ bool take_in(const FbEvent &e)
     }
 }
 
+// Events are one record; a longer message is never the program's.
+bool is_event(const fb::WireMessage &m, long size)
+{
+    return size == long{sizeof(FbEvent)} && m.head.type >= FB_EV_KEY_DOWN &&
+           m.head.type <= FB_EV_DROPPED;
+}
+
 // The next event for the program, waiting until deadline_ns (0: not at
-// all). 1 when *event holds one.
+// all). 1 when *event holds one; 0 with errno EINTR when a signal's
+// handler ran meanwhile.
 int next_event(FbEvent *event, uint64_t deadline_ns)
 {
     FbInput &in = input();
@@ -101,8 +128,12 @@ int next_event(FbEvent *event, uint64_t deadline_ns)
         uint32_t wait_ms =
             deadline_ns > now ? static_cast<uint32_t>((deadline_ns - now + kNsPerMs - 1) / kNsPerMs)
                               : 0;
-        FbEvent e;
-        long n = fb_plat_channel_receive(in.fd, &e, sizeof e, wait_ms);
+        fb::WireMessage m;
+        long n = fb_plat_channel_receive(in.fd, &m, sizeof m, wait_ms);
+        if (n == kFbPlatInterrupted) {
+            errno = EINTR;
+            return 0;
+        }
         if (n < 0)
             return 0;
         if (n == 0) { // the viewer has gone: told once
@@ -112,8 +143,8 @@ int next_event(FbEvent *event, uint64_t deadline_ns)
             event->x = event->y = -1;
             return 1;
         }
-        if (n == sizeof e && take_in(e)) {
-            *event = e;
+        if (n >= long{sizeof m.head} && take_in(m, n) && n == long{sizeof m.head}) {
+            *event = m.head;
             return 1;
         }
     }
@@ -134,6 +165,43 @@ void fb_input_open(int *viewer_end)
     in.fd = in.channel ? ours : -1;
     if (!in.channel)
         *viewer_end = -1;
+}
+
+void fb_input_take_messages()
+{
+    FbInput &in = input();
+    while (in.channel && !in.ended) {
+        fb::WireMessage m;
+        // Peeked first: an event stays where the program's next read finds it.
+        long n = fb_plat_channel_peek(in.fd, &m, sizeof m);
+        if (n == 0)
+            in.ended = true;
+        if (n <= 0 || is_event(m, n))
+            return;
+        fb_plat_channel_receive(in.fd, &m, sizeof m, 0);
+        if (n >= long{sizeof m.head})
+            take_in(m, n);
+    }
+}
+
+uint32_t fb_input_request(uint8_t type, uint32_t key, const char *text)
+{
+    FbInput &in = input();
+    if (!in.channel)
+        return in.error ? in.error : ENOTSUP;
+    fb::WireMessage m;
+    size_t size = sizeof m.head;
+    if (text)
+        size = fb::wire_text_message(&m, type, text);
+    else
+        m.head = fb::wire_message(type);
+    m.head.key = key;
+    return fb_plat_channel_send(in.fd, &m, size);
+}
+
+void fb_input_note(const char *line)
+{
+    keep_line(line);
 }
 
 void fb_input_close()
@@ -158,17 +226,18 @@ extern "C" uint32_t fb_input_enable(uint32_t flags)
         uint64_t now = fb_plat_monotonic_ns();
         if (now >= deadline)
             break;
-        FbEvent e;
-        long n = fb_plat_channel_receive(in.fd, &e, sizeof e,
+        fb::WireMessage m;
+        long n = fb_plat_channel_receive(in.fd, &m, sizeof m,
                                          static_cast<uint32_t>((deadline - now) / kNsPerMs + 1));
         if (n == 0)
             break; // gone: the next poll says so
-        if (n == sizeof e)
-            take_in(e);
+        if (n >= long{sizeof m.head})
+            take_in(m, n);
     }
     if (!in.hello || !(in.features & fb::kWireFeatureInput))
         return ENOTSUP;
     uint32_t err = send_request(fb::kWireEnable, flags);
+    in.enabled = in.enabled || err == 0;
     return err == EPIPE ? ENOTSUP : err;
 }
 

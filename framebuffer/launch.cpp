@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 // launch.cpp - starting the viewer for a picture just opened: its title,
-// its command line and environment, and the wait for its acknowledgement.
+// its command line and environment, and the wait for its word and its
+// acknowledgement.
 #include "launch.h"
 #include "platform.h"
 #include "surface.h"
 
 #include "block_access.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 namespace
 {
@@ -18,36 +23,160 @@ namespace
 // How long fb_open waits for the viewer's acknowledgement.
 constexpr uint32_t kAckPollMs = 30;
 constexpr uint32_t kAckPolls = 200;
+constexpr uint64_t kNsPerMs = 1'000'000;
 
-// The viewer's title, terminating NUL included: the program's name is cut
-// to fit.
-constexpr size_t kTitleSize = 260;
+// Room for the command line's words, when looking for a script's name.
+constexpr size_t kCommandSize = 4096;
 
-// "<program>:<count in hex>". A program name too long for the buffer is cut
-// so that the colon and every digit of the count still fit.
-void build_title(char *title, const char *program, uint32_t count)
+// Programs that run a script named on their command line.
+bool is_interpreter(std::string_view path)
+{
+    std::string_view name = path.substr(path.rfind('/') + 1);
+    // A version may follow: python3.11, tclsh8.6, perl5.36.0.
+    while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) ||
+                             name.back() == '.' || name.back() == '-'))
+        name.remove_suffix(1);
+    for (std::string_view known :
+         {"python", "pypy", "perl", "ruby", "node", "nodejs", "lua", "luajit", "tclsh", "wish",
+          "Rscript", "php", "sh", "bash", "dash", "zsh", "ksh", "guile", "julia"})
+        if (name == known)
+            return true;
+    return false;
+}
+
+// The script an interpreter's words name: the first word that is no
+// option, or a module after -m; nothing for code given with -c or -e.
+const char *script_of(const char *words, size_t length)
+{
+    const char *end = words + length;
+    const char *w = words + std::strlen(words) + 1; // past the interpreter
+    for (; w < end; w += std::strlen(w) + 1) {
+        std::string_view word(w);
+        if (word == "-c" || word == "-e" || word == "--eval" || word == "-")
+            return nullptr;
+        if (word == "-m" || word == "--" || word == "-W" || word == "-X") {
+            w += word.size() + 1;
+            if (w >= end)
+                return nullptr;
+            if (word != "-m" && word != "--")
+                continue; // that option's value
+            return w;
+        }
+        if (word.empty() || word[0] != '-')
+            return w;
+    }
+    return nullptr;
+}
+
+// The program's name for its titles: for an interpreter, the script it
+// runs where the command line shows one.
+void program_name(char *name, size_t size, const char *program)
+{
+    char words[kCommandSize];
+    size_t length = 0;
+    const char *script = nullptr;
+    if (is_interpreter(program) && fb_plat_command_line(words, sizeof words, &length) == 0)
+        script = script_of(words, length);
+    const char *chosen = script ? script : program;
+    size_t n = std::min(std::strlen(chosen), size - 1);
+    std::memcpy(name, chosen, n);
+    name[n] = '\0';
+}
+
+// "<name>:<count in hex>". A name too long for the buffer is cut so that
+// the colon and every digit of the count still fit.
+void build_title(char *title, const char *name, uint32_t count)
 {
     char suffix[16];
     int suffix_len = std::snprintf(suffix, sizeof suffix, ":%X", count);
-    size_t room = kTitleSize - 1 - static_cast<size_t>(suffix_len);
-    size_t len = std::strlen(program);
-    if (len > room)
-        len = room;
-    std::memcpy(title, program, len);
+    size_t room = fb::kTitleSize - 1 - static_cast<size_t>(suffix_len);
+    size_t len = std::min(std::strlen(name), room);
+    std::memcpy(title, name, len);
     std::memcpy(title + len, suffix, static_cast<size_t>(suffix_len) + 1);
 }
 
-// Gives the viewer time to attach: it answers by writing 0 into frame_flag.
-void wait_for_viewer(FrameBlock *block)
+// Without a socket to hear the viewer on: time for it to attach, which it
+// answers by writing 0 into frame_flag.
+void wait_for_acknowledgement(FrameBlock *block)
 {
     for (uint32_t i = 0; i < kAckPolls; ++i) {
-        fb_plat_sleep_ns(uint64_t{kAckPollMs} * 1'000'000);
+        fb_plat_sleep_ns(uint64_t{kAckPollMs} * kNsPerMs);
         if (fb::flag_load(block->frame_flag) == FB_FLAG_SEEN)
             return;
     }
 }
 
+void note_end(const FbPlatEnded *how)
+{
+    char line[sizeof fb_state.input.message];
+    char why[64] = "";
+    if (how && how->signal)
+        std::snprintf(why, sizeof why, " (killed by signal %d, %s)", how->signal,
+                      strsignal(how->signal));
+    else if (how)
+        std::snprintf(why, sizeof why, " (exit status %d)", how->status);
+    const char *said = fb_state.input.message;
+    // A line too long for the buffer is cut.
+    if (std::snprintf(line, sizeof line, "%s ended while starting%s%s%s", fb::kViewerName, why,
+                      *said ? ": " : "", said) < 0)
+        line[0] = '\0';
+    fb_input_note(line);
+}
+
+// Waits for the viewer to say whether it shows the picture and to
+// acknowledge, or to end first. 0 also when it stays silent.
+uint32_t wait_for_viewer(FrameBlock *block, const FbPlatStart *watch)
+{
+    FbInput &in = fb_state.input;
+    if (!in.channel) {
+        wait_for_acknowledgement(block);
+        return 0;
+    }
+    uint64_t deadline = fb_plat_monotonic_ns() + uint64_t{kAckPolls} * kAckPollMs * kNsPerMs;
+    for (;;) {
+        // Its word comes before its acknowledgement.
+        bool acknowledged = fb::flag_load(block->frame_flag) == FB_FLAG_SEEN;
+        fb_input_take_messages();
+        if (in.status_known && (in.status || acknowledged))
+            return in.status;
+        if (acknowledged)
+            return 0; // a viewer that says nothing
+        FbPlatEnded how;
+        int ended = fb_plat_start_ended(watch, &how);
+        if (ended == 1 || (ended < 0 && in.ended)) {
+            note_end(ended == 1 ? &how : nullptr);
+            return ESRCH;
+        }
+        uint64_t now = fb_plat_monotonic_ns();
+        if (now >= deadline)
+            return 0;
+        int fds[2];
+        size_t n = 0;
+        if (!in.ended)
+            fds[n++] = in.fd;
+        if (ended == 0)
+            fds[n++] = watch->fd;
+        uint64_t step = std::min<uint64_t>(deadline - now, kAckPollMs * kNsPerMs);
+        fb_plat_wait_readable(fds, n, static_cast<int64_t>(step));
+    }
+}
+
 } // namespace
+
+void fb::viewer_title(char *title, uint32_t count)
+{
+    char name[kTitleSize];
+    if (fb_state.title_name[0]) {
+        std::memcpy(name, fb_state.title_name, sizeof name);
+    } else {
+        char program[kTitleSize];
+        uint32_t pid = 0;
+        if (fb_plat_process_info(&pid, program, sizeof program) != 0)
+            program[0] = '\0';
+        program_name(name, sizeof name, program);
+    }
+    build_title(title, name, count);
+}
 
 uint32_t fb::start_viewer(FrameBlock *block, uint32_t block_name, int foreground)
 {
@@ -61,10 +190,12 @@ uint32_t fb::start_viewer(FrameBlock *block, uint32_t block_name, int foreground
         return err;
     if (uint32_t err = fb_plat_fork_add(fb_forget_surface_in_child))
         return err;
-    build_title(title, program, fb_state.open_count);
+    viewer_title(title, fb_state.open_count);
     ++fb_state.open_count;
-    if (uint32_t err = fb_plat_search_path(kViewerName, viewer, sizeof viewer))
+    if (uint32_t err = fb_plat_search_path(kViewerName, viewer, sizeof viewer)) {
+        fb_input_note("Tevlar.Exe was not found in the current folder or on PATH");
         return err;
+    }
     LaunchLine line;
     make_launch_line(&line, viewer, title, block_name, pid);
     int viewer_end = -1;
@@ -76,13 +207,20 @@ uint32_t fb::start_viewer(FrameBlock *block, uint32_t block_name, int foreground
         {kEnvStart, foreground ? kStartForeground : kStartBackground},
         {kEnvInputFd, viewer_end >= 0 ? input_fd : nullptr},
     };
-    uint32_t err = fb_plat_start_session(line.argv, vars, std::size(vars), viewer_end);
+    FbPlatStart watch;
+    uint32_t err = fb_plat_start_session(line.argv, vars, std::size(vars), viewer_end, &watch);
     if (viewer_end >= 0)
         fb_plat_close(viewer_end); // the viewer has its own copy now
     if (err) {
         fb_input_close();
+        char said[sizeof fb_state.input.message];
+        if (std::snprintf(said, sizeof said, "cannot start %s: %s", viewer,
+                          std::strerror(int(err))) < 0)
+            said[0] = '\0';
+        fb_input_note(said);
         return err;
     }
-    wait_for_viewer(block);
-    return 0;
+    err = wait_for_viewer(block, &watch);
+    fb_plat_start_release(&watch);
+    return err;
 }

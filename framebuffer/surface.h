@@ -24,6 +24,11 @@ struct FbInput {
     uint32_t error;    // why there is no channel, when the socket failed
     bool hello;        // the viewer has said what it can
     int16_t features;  // fb::kWireFeature*
+    bool enabled;      // the program takes events
+    bool status_known; // the viewer has said whether it shows the picture
+    uint32_t status;   // 0, or the errno value of why it does not
+    bool ended;        // its end has closed; the program is told at the next event
+    char message[497]; // the viewer's last line (a note's whole text), or ours about it
     uint32_t keys[64]; // keys held
     uint32_t key_count;
     int mouse_x, mouse_y;
@@ -31,11 +36,12 @@ struct FbInput {
 };
 
 struct LibraryState {
-    FrameBlock *block;   // the open block; null when none is open
-    uint32_t closed;     // 1 once fb_close or the exit-time release has run
-    uint32_t open_count; // viewer titles handed out so far
-    uint32_t frame_open; // 1 between fb_frame_begin and fb_frame_end
-    bool vspan_up;       // the way the last vertical span was walked
+    FrameBlock *block;    // the open block; null when none is open
+    uint32_t closed;      // 1 once fb_close or the exit-time release has run
+    uint32_t open_count;  // viewer titles handed out so far
+    char title_name[260]; // fb_set_title's name for the titles; "" for the program's
+    uint32_t frame_open;  // 1 between fb_frame_begin and fb_frame_end
+    bool vspan_up;        // the way the last vertical span was walked
     // FB_EDGES_CLAMP and the whole picture as clip: the drawing calls' one
     // test before their common path, kept by whatever sets edges and clip.
     bool plain = true;
@@ -75,6 +81,12 @@ namespace fb
 // acknowledge (a silent viewer is no failure). 0, or the errno value of
 // what failed; the block stays open and drawable either way.
 uint32_t start_viewer(FrameBlock *block, uint32_t block_name, int foreground);
+
+// The title for the count'th picture of this process: the program's name,
+// or the one fb_set_title gave, then ":" and the count in hexadecimal.
+// `title` holds kTitleSize bytes.
+inline constexpr size_t kTitleSize = 260;
+void viewer_title(char *title, uint32_t count);
 } // namespace fb
 
 // Ends a frame that fb_frame_begin opened: the sequence even again, then
@@ -85,6 +97,16 @@ void fb_end_open_frame(FrameBlock *block);
 // viewer's end, or -1), and let go of at close and in a forked child.
 void fb_input_open(int *viewer_end);
 void fb_input_close();
+
+// Takes in the viewer's messages that wait, until the first event for the
+// program (which stays for it to read). Never blocks.
+void fb_input_take_messages();
+
+// Sends the viewer one request, with text after it when text is not NULL.
+uint32_t fb_input_request(uint8_t type, uint32_t key, const char *text);
+
+// Our own line about the viewer, for fb_viewer_message.
+void fb_input_note(const char *line);
 
 // The time at which a call of fb_frame_wait made at now_ns wakes: the next
 // tick after now_ns, skipping those already past; now_ns itself when

@@ -65,7 +65,28 @@ long fb_plat_channel_receive(int fd, void *data, size_t size, uint32_t timeout_m
         if (now >= deadline)
             return -1;
         int left = static_cast<int>((deadline - now + 999999) / 1000000);
-        if (poll(&p, 1, left) < 0 && errno != EINTR)
-            return -1;
+        if (poll(&p, 1, left) < 0)
+            return errno == EINTR ? kFbPlatInterrupted : -1;
     }
+}
+
+long fb_plat_channel_peek(int fd, void *data, size_t size)
+{
+    ssize_t n;
+    do
+        n = recv(fd, data, size, MSG_DONTWAIT | MSG_PEEK);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno == ECONNRESET ? 0 : -1;
+    return static_cast<long>(n);
+}
+
+bool fb_plat_channel_closed(int fd)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    int n;
+    do
+        n = poll(&p, 1, 0);
+    while (n < 0 && errno == EINTR);
+    return n < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }

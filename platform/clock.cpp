@@ -27,10 +27,14 @@ void fb_plat_sleep_ns(uint64_t ns)
     }
 }
 
-void fb_plat_sleep_until_ns(uint64_t ns)
+uint32_t fb_plat_sleep_until_ns(uint64_t ns)
 {
     struct timespec until = {static_cast<time_t>(ns / kNsPerSecond),
                              static_cast<long>(ns % kNsPerSecond)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    int rc;
+    while ((rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr)) != 0) {
+        if (rc == EINTR)
+            return EINTR; // the handler may have work for the caller
     }
+    return 0;
 }

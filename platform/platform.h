@@ -9,8 +9,8 @@
 // waiting on it beside others (wait.cpp), files written whole
 // (whole_file.cpp) and the clock (clock.cpp). Calls that can fail return 0
 // or the errno value of the system call that failed, unchanged; each
-// retries on EINTR and makes what it opens close-on-exec. The library links
-// exactly one implementation (this folder's, or a test's fake).
+// retries on EINTR unless it says otherwise, and makes what it opens close-on-exec. The library
+// links exactly one implementation (this folder's, or a test's fake).
 #ifndef FRAMEBUFFER_PLATFORM_H
 #define FRAMEBUFFER_PLATFORM_H
 
@@ -39,6 +39,10 @@ void fb_plat_shared_free(void *address);
 // This process's ID, and the name it was started by (the first word of its
 // command line), cut to fit `program_size` bytes with the terminating NUL.
 uint32_t fb_plat_process_info(uint32_t *pid, char *program, size_t program_size);
+
+// This process's command line: its words, each ended by a NUL, cut to fit
+// `size` bytes with a final NUL; *length is the bytes of words.
+uint32_t fb_plat_command_line(char *words, size_t size, size_t *length);
 
 // A routine that runs once as the process ends. `code` tells why: 0 for a
 // normal exit, otherwise the number of the signal that is ending it.
@@ -86,10 +90,33 @@ struct FbPlatVariable {
 // messages ends when we do), and none of our other descriptors but
 // `inherit_fd` (when not -1). Its environment is ours with each of the
 // var_count variables set to its value in place of any inherited one.
-// Nobody needs to wait for it: it leaves no zombie. A failure to execute
-// it is returned as the call's error code.
+// Nobody needs to wait for it: it is reaped by whoever adopts orphans (init,
+// or a subreaper), or by the watch below. A failure to execute it is
+// returned as the call's error code.
+//
+// With `watch` (may be NULL), the program is watched while it starts: a
+// helper process stays until fb_plat_start_release, and watch->fd becomes
+// readable when the program ends before that.
+struct FbPlatStart {
+    int fd = -1;  // readable once the program has ended (or the watch failed)
+    int pid = -1; // the helper's
+};
 uint32_t fb_plat_start_session(const char *const *argv, const FbPlatVariable *vars,
-                               size_t var_count, int inherit_fd);
+                               size_t var_count, int inherit_fd, FbPlatStart *watch);
+
+// How a watched program ended.
+struct FbPlatEnded {
+    int signal; // the signal that ended it, or 0
+    int status; // its exit status, when no signal did
+};
+
+// 1 when the watched program has ended, with how in *ended; 0 while it
+// runs; -1 when the watch ended without a word (its helper was killed).
+// Never blocks.
+int fb_plat_start_ended(const FbPlatStart *watch, FbPlatEnded *ended);
+
+// Ends the watch: its helper goes and the program runs on unwatched.
+void fb_plat_start_release(FbPlatStart *watch);
 
 // ---- the message socket ------------------------------------------------------
 
@@ -107,8 +134,18 @@ bool fb_plat_channel_adopt(int fd);
 uint32_t fb_plat_channel_send(int fd, const void *data, size_t size);
 
 // Receives one message, waiting up to timeout_ms (0: not at all). Returns
-// its size, 0 when the other end has closed, -1 when none came.
+// its size (cut to `size`), 0 when the other end has closed, -1 when none
+// came, kFbPlatInterrupted when a signal was handled while it waited.
+inline constexpr long kFbPlatInterrupted = -2;
 long fb_plat_channel_receive(int fd, void *data, size_t size, uint32_t timeout_ms);
+
+// The next message without taking it and without waiting: its size (cut
+// to `size`), 0 when the other end has closed, -1 when none waits.
+long fb_plat_channel_peek(int fd, void *data, size_t size);
+
+// Whether the other end of a channel has closed, without reading from it
+// and without waiting (messages it sent before may still wait).
+bool fb_plat_channel_closed(int fd);
 
 // Closes a descriptor of ours; -1 is none.
 void fb_plat_close(int fd);
@@ -149,8 +186,8 @@ uint64_t fb_plat_monotonic_ns(void);
 // Sleeps for `ns` nanoseconds, through interruptions.
 void fb_plat_sleep_ns(uint64_t ns);
 
-// Sleeps until the monotonic clock reads `ns` (at once if it is past),
-// through interruptions.
-void fb_plat_sleep_until_ns(uint64_t ns);
+// Sleeps until the monotonic clock reads `ns` (at once if it is past).
+// A signal whose handler runs ends the sleep early: EINTR, else 0.
+uint32_t fb_plat_sleep_until_ns(uint64_t ns);
 
 #endif

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-uint32_t fb_plat_process_info(uint32_t *pid, char *program, size_t program_size)
+uint32_t fb_plat_command_line(char *words, size_t size, size_t *length)
 {
     int fd;
     do
@@ -14,17 +14,25 @@ uint32_t fb_plat_process_info(uint32_t *pid, char *program, size_t program_size)
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return static_cast<uint32_t>(errno);
-    // Only the first string matters, so one read of the buffer's size is
-    // enough; a longer name is cut.
+    // One read of the buffer's size: what does not fit is cut.
     ssize_t n;
     do
-        n = read(fd, program, program_size - 1);
+        n = read(fd, words, size - 1);
     while (n < 0 && errno == EINTR);
     int err = errno;
     close(fd);
     if (n < 0)
         return static_cast<uint32_t>(err);
-    program[n] = '\0';
+    words[n] = '\0';
+    *length = static_cast<size_t>(n);
+    return 0;
+}
+
+uint32_t fb_plat_process_info(uint32_t *pid, char *program, size_t program_size)
+{
+    size_t length = 0;
+    if (uint32_t err = fb_plat_command_line(program, program_size, &length))
+        return err;
     *pid = static_cast<uint32_t>(getpid());
     return 0;
 }

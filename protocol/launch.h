@@ -25,6 +25,7 @@ inline constexpr char kEnvInputFd[] = "FB_VIEWER_INPUT_FD"; // the input socket'
 // Set by the user.
 inline constexpr char kEnvSnapshots[] = "FB_VIEWER_SNAPSHOTS";
 inline constexpr char kEnvRecord[] = "FB_VIEWER_RECORD";
+inline constexpr char kEnvLinger[] = "FB_VIEWER_LINGER"; // "0": the window closes with the client
 
 inline constexpr char kLaunchUsage[] = "usage: Tevlar.Exe TITLE 0xSEGMENT 0xPID "
                                        "(SEGMENT and PID as 8 hexadecimal digits)";

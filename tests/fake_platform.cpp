@@ -92,8 +92,10 @@ uint32_t fb_plat_search_path(const char *file, char *found, size_t found_size)
 }
 
 uint32_t fb_plat_start_session(const char *const *argv, const FbPlatVariable *vars,
-                               size_t var_count, int)
+                               size_t var_count, int, FbPlatStart *watch)
 {
+    if (watch)
+        *watch = FbPlatStart{};
     if (g_fake.start_error)
         return g_fake.start_error;
     FakeStart start;
@@ -130,6 +132,34 @@ long fb_plat_channel_receive(int, void *, size_t, uint32_t)
     return -1;
 }
 
+long fb_plat_channel_peek(int, void *, size_t)
+{
+    return -1;
+}
+
+bool fb_plat_channel_closed(int)
+{
+    return true;
+}
+
+int fb_plat_start_ended(const FbPlatStart *, FbPlatEnded *)
+{
+    return -1;
+}
+
+void fb_plat_start_release(FbPlatStart *watch)
+{
+    *watch = FbPlatStart{};
+}
+
+uint32_t fb_plat_command_line(char *words, size_t size, size_t *length)
+{
+    words[0] = '\0';
+    (void)size;
+    *length = 0;
+    return 0;
+}
+
 void fb_plat_close(int)
 {
 }
@@ -158,8 +188,9 @@ uint64_t fb_plat_monotonic_ns(void)
     return 0;
 }
 
-void fb_plat_sleep_until_ns(uint64_t)
+uint32_t fb_plat_sleep_until_ns(uint64_t)
 {
+    return 0;
 }
 
 void fb_plat_sleep_ns(uint64_t)
@@ -167,4 +198,9 @@ void fb_plat_sleep_ns(uint64_t)
     ++g_fake.sleeps;
     if (g_fake.sleeps == g_fake.ack_on_sleep)
         reinterpret_cast<FrameBlock *>(g_memory)->frame_flag = FB_FLAG_SEEN;
+}
+
+int fb_plat_wait_readable(const int *, size_t, int64_t)
+{
+    return 0;
 }

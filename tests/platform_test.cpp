@@ -183,7 +183,7 @@ uint32_t start(const std::vector<std::string> &args, const std::vector<FbPlatVar
     for (const std::string &a : args)
         argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    return fb_plat_start_session(argv.data(), vars.data(), vars.size(), -1);
+    return fb_plat_start_session(argv.data(), vars.data(), vars.size(), -1, nullptr);
 }
 
 TEST(SessionStart, FailureToExecuteIsTheCallsResult)

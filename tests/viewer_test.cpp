@@ -31,14 +31,14 @@ TEST(ViewerFileNames, SavedPicturesAreNamedSafelyWithinTheNameLimit)
         size_t name_max;
         std::string want; // "" : only the rules below
     } cases[] = {
-        {"path and counter", "/usr/bin/demo:0", 255, "demo:0-20240102-030405.png"},
+        {"path and counter", "/usr/bin/demo:0", 255, "demo-0-20240102-030405.png"},
         {"blanks and quotes", "/x/my \"odd\" 'demo':1", 255,
-         "my \"odd\" 'demo':1-20240102-030405.png"},
-        {"newline, tab, delete", "/x/a\nb\tc\x7F:0", 255, "a_b_c_:0-20240102-030405.png"},
-        {"leading dash", "/x/-rf:0", 255, "_rf:0-20240102-030405.png"},
-        {"leading dot", "/x/.hidden:0", 255, "_hidden:0-20240102-030405.png"},
+         "my \"odd\" 'demo'-1-20240102-030405.png"},
+        {"newline, tab, delete", "/x/a\nb\tc\x7F:0", 255, "a_b_c_-0-20240102-030405.png"},
+        {"leading dash", "/x/-rf:0", 255, "_rf-0-20240102-030405.png"},
+        {"leading dot", "/x/.hidden:0", 255, "_hidden-0-20240102-030405.png"},
         {"no program part", "/x/", 255, "picture-20240102-030405.png"},
-        {"non-ASCII kept", "/x/caf\xC3\xA9:0", 255, "caf\xC3\xA9:0-20240102-030405.png"},
+        {"non-ASCII kept", "/x/caf\xC3\xA9:0", 255, "caf\xC3\xA9-0-20240102-030405.png"},
         {"234 bytes", "/x/" + std::string(232, 'n') + ":0", 255, ""},
         {"259 bytes, no path", std::string(257, 'n') + ":0", 255, ""},
         {"cut inside a character", "/x/" + std::string(200, 'a') + "\xE2\x82\xAC\xE2\x82\xAC", 230,
@@ -55,6 +55,7 @@ TEST(ViewerFileNames, SavedPicturesAreNamedSafelyWithinTheNameLimit)
             EXPECT_LE(name.size() + 6, c.name_max) << "room for a counter \"-99999\"";
         }
         EXPECT_EQ(name.find('/'), std::string::npos);
+        EXPECT_EQ(name.find(':'), std::string::npos) << "no colon, for FAT media and host:path";
         EXPECT_NE(name[0], '-');
         for (unsigned char ch : name)
             EXPECT_TRUE(ch >= 0x20 && ch != 0x7F) << int(ch);
@@ -83,7 +84,7 @@ TEST(ViewerFileNames, SIsSavedUnderTheNextFreeCounter)
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("viewer-saving-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const std::string when = "20240102-030405", stem = (dir / "demo:0-").string() + when;
+    const std::string when = "20240102-030405", stem = (dir / "demo-0-").string() + when;
     struct Case {
         const char *there; // made before the call
         std::string want;

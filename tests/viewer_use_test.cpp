@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,7 +124,7 @@ TEST_F(ViewerUse, TestPatternWithNoDisplayEndsAndLeavesNothingBehind)
 TEST_F(ViewerUse, HeadlessOrWithNoDisplayInputIsNotSupportedAndThePictureGoesOn)
 {
     // With no window to take keys from, the client gets ENOTSUP, draws,
-    // and closes as before.
+    // and closes as before (told at the open when nothing is shown).
     for (bool headless : {true, false}) {
         SCOPED_TRACE(headless ? "headless" : "no display");
         Launch l;
@@ -134,7 +136,8 @@ TEST_F(ViewerUse, HeadlessOrWithNoDisplayInputIsNotSupportedAndThePictureGoesOn)
             l.env["FB_VIEWER_SNAPSHOTS"] = snapshots.string();
         std::string out;
         ASSERT_EQ(run(l, &out), 0);
-        EXPECT_EQ(out, "open=0 children=0\nenable=95\nclose=0\n");
+        std::string open = "open=" + std::to_string(headless ? 0 : ENODEV);
+        EXPECT_EQ(out, open + " children=0\nenable=95\nclose=0\n");
         if (headless) {
             EXPECT_TRUE(eventually([&] { return fs::exists(snapshots / "final.png"); }));
         }
@@ -273,7 +276,7 @@ TEST_F(ViewerUse, SecondViewerInAFolderInUseWritesIntoASubfolderAndSaysSo)
     Child a(viewer(first, "/bin/first:0", snapshots));
     ASSERT_TRUE(eventually([&] { return fs::exists(snapshots / "frame-000001.png"); }));
     Child b(viewer(second, "/bin/second:0", snapshots));
-    const fs::path sub = snapshots / ("second:0-" + std::to_string(getpid()));
+    const fs::path sub = snapshots / ("second-0-" + std::to_string(getpid()));
     EXPECT_EQ(b.read_line(), "Tevlar.Exe: " + snapshots.string() +
                                  " is in use by another viewer; this one writes into " +
                                  sub.string());

@@ -86,10 +86,10 @@ TEST(WindowUse, SSavesThePictureWhateverTheProgramIsCalled)
         std::string begins; // how the saved file's name begins
     } cases[] = {
         {"234 bytes and more", std::string(240, 'n'), std::string(200, 'n')},
-        {"blanks and quotes", "my \"odd\" 'demo'", "my \"odd\" 'demo':0-"},
-        {"a newline", "two\nlines", "two_lines:0-"},
-        {"a leading dash", "-rf", "_rf:0-"},
-        {"non-ASCII", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC:0-"},
+        {"blanks and quotes", "my \"odd\" 'demo'", "my \"odd\" 'demo'-0-"},
+        {"a newline", "two\nlines", "two_lines-0-"},
+        {"a leading dash", "-rf", "_rf-0-"},
+        {"non-ASCII", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC-0-"},
     };
     int n = 0;
     for (const Case &c : cases) {

@@ -62,14 +62,14 @@ std::string no_display_message(const char *asked)
 
 } // namespace
 
-bool open_display(std::string *message)
+DisplayFailure open_display(std::string *message)
 {
     const char *asked = set_variable("SDL_VIDEODRIVER");
     if (!asked) {
         std::string drivers = visible_drivers();
         if (drivers.empty()) {
             *message = no_display_message(nullptr);
-            return false;
+            return DisplayFailure::none_named;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
@@ -77,10 +77,11 @@ bool open_display(std::string *message)
     int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
     os_unmute_stderr(saved);
     if (rc == 0)
-        return true;
+        return DisplayFailure::none;
     *message = no_display_message(asked);
     SDL_Quit();
-    return false;
+    bool named = asked || set_variable("DISPLAY") || set_variable("WAYLAND_DISPLAY");
+    return named ? DisplayFailure::unreachable : DisplayFailure::none_named;
 }
 
 int display_connection(SDL_Window *window)

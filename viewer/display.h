@@ -10,9 +10,14 @@ struct SDL_Window;
 // Opens a display a person can see. Unless SDL_VIDEODRIVER names a driver,
 // the off-screen and dummy drivers are refused: they would leave a viewer
 // running that nobody can see or close. The libraries' own complaints are
-// kept off standard error. On failure returns false with *message, one
-// line for the user, and the display closed again.
-bool open_display(std::string *message);
+// kept off standard error. On failure says which failure, with *message,
+// one line for the user, and the display closed again.
+enum class DisplayFailure {
+    none,
+    none_named,  // no display set, or no display system at all
+    unreachable, // the display named (or the driver asked for) cannot be opened
+};
+DisplayFailure open_display(std::string *message);
 
 // The descriptor of the window's display connection, readable when events
 // come from it; -1 on a video driver that has none to wait on (SDL then

@@ -24,6 +24,8 @@ std::string safe_name(const std::string &title, size_t limit)
         unsigned char u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F)
             c = '_';
+        else if (c == ':') // "life:0": copies to FAT media and host:path tools trip on it
+            c = '-';
     }
     if (!name.empty() && (name[0] == '-' || name[0] == '.'))
         name[0] = '_';

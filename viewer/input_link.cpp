@@ -53,24 +53,46 @@ void input_hello(InputLink *link, int16_t features)
     send_now(link, hello);
 }
 
+void input_status(InputLink *link, uint32_t error)
+{
+    FbEvent status = wire_message(fb::kWireStatus);
+    status.key = error;
+    send_now(link, status);
+}
+
+void input_note(InputLink *link, const std::string &line)
+{
+    if (link->fd < 0)
+        return;
+    fb::WireMessage m;
+    size_t size = fb::wire_text_message(&m, fb::kWireNote, line.c_str());
+    fb_plat_channel_send(link->fd, &m, size);
+}
+
 bool input_take_requests(InputLink *link)
 {
     while (link->fd >= 0) {
-        FbEvent request;
-        long n = fb_plat_channel_receive(link->fd, &request, sizeof request, 0);
+        fb::WireMessage m;
+        long n = fb_plat_channel_receive(link->fd, &m, sizeof m, 0);
         if (n == 0) {
             input_close(link);
             return false;
         }
         if (n < 0)
             return true; // nothing more waits
-        if (n != sizeof request)
+        if (n < long{sizeof m.head})
             continue;
+        const FbEvent &request = m.head;
         if (request.type == fb::kWireEnable) {
             link->enabled = true;
             link->flags = request.key;
         } else if (request.type == fb::kWireState) {
             link->state_asked = true;
+        } else if (request.type == fb::kWireTitle) {
+            link->title_asked = true;
+            link->title = fb::wire_text_of(m, n);
+        } else if (request.type == fb::kWireLinger) {
+            link->linger = request.key ? 1 : 0;
         }
     }
     return false;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // What the client has been told is held, whichever source (the window,
@@ -25,7 +26,10 @@ struct InputLink {
     bool enabled = false;     // the client asked for events
     uint32_t flags = 0;       // the FB_INPUT_* flags it asked with
     bool state_asked = false; // the client wants the whole state again
-    uint32_t dropped = 0;     // events lost since the last that went out
+    bool title_asked = false; // the client gave a new title, in `title`
+    std::string title;
+    int linger = -1;      // the client asked to keep the window (1) or not (0); -1: not asked
+    uint32_t dropped = 0; // events lost since the last that went out
     HeldInput held;
 };
 
@@ -38,6 +42,13 @@ bool input_open(InputLink *link, const char *fd_text);
 
 // The first message: what this viewer can do (fb::kWireFeature*).
 void input_hello(InputLink *link, int16_t features);
+
+// Whether the viewer shows or writes the picture: 0, or the errno value of
+// why not. Said once, before the acknowledgement.
+void input_status(InputLink *link, uint32_t error);
+
+// A line the viewer says, for the client's program.
+void input_note(InputLink *link, const std::string &line);
 
 // Takes the client's requests that wait. False once the client's end has
 // closed (the client is gone); the link is closed then.

@@ -5,10 +5,12 @@
 // Environment: FB_VIEWER_SNAPSHOTS=DIR runs without a window and writes the
 // pictures into DIR; FB_VIEWER_START=background starts the window
 // minimised; FB_VIEWER_RECORD=FILE.gif records what is shown, window or
-// not, as an animated GIF.
+// not, as an animated GIF; FB_VIEWER_LINGER=0 closes the window once the
+// client is gone.
 #include "client_link.h"
 #include "input_link.h"
 #include "launch.h"
+#include "messages.h"
 #include "output.h"
 #include "session.h"
 #include "session_loop.h"
@@ -32,21 +34,32 @@ int run_viewer(int argc, char **argv)
     }
     ViewerSession session;
     session.title = args->title;
-    std::string error;
-    if (!attach_client(args->segment, args->client_pid, &session.link, &error)) {
-        std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
-        return 1;
-    }
-    // The client waits for this: before anything that may fail or take long.
-    start_session(&session);
+    session.linger = !setting_is(fb::kEnvLinger, "0");
     // The input socket stays open as long as the viewer runs, so that the
     // client sees the viewer's end at once. Its first message, sent while
-    // the outputs are made, says whether keys and the mouse will come.
+    // the outputs are made, says whether keys and the mouse will come; the
+    // next whether the picture is shown at all.
     InputLink input;
     input_open(&input, std::getenv(fb::kEnvInputFd));
+    messages_to(&input);
+    struct Quiet {
+        ~Quiet()
+        {
+            messages_to(nullptr); // the link goes with this call
+        }
+    } quiet;
+    std::string error;
+    if (!attach_client(args->segment, args->client_pid, &session.link, &error)) {
+        say(error);
+        return 1;
+    }
     OutputSetup setup{&session, &input};
     Outputs outputs;
-    if (!make_outputs(&setup, &outputs))
+    bool made = make_outputs(&setup, &outputs);
+    input_status(&input, made ? 0 : setup.error);
+    // The client waits for this, having heard first whether it is shown.
+    start_session(&session);
+    if (!made)
         return setup.status;
     return run_session(&session, &input, &outputs);
 }

@@ -35,6 +35,10 @@ bool os_exists(const std::string &path);
 // The longest file name the folder's file system takes; 255 if it will not
 // say.
 size_t os_name_max(const std::string &folder);
+// The bytes an unprivileged writer may still put into the folder's file
+// system (the superuser's reserve too when we are it); UINT64_MAX if it
+// will not say.
+uint64_t os_free_bytes(const std::string &folder);
 
 // ---- the time of day ------------------------------------------------------
 

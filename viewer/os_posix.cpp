@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -113,6 +114,20 @@ size_t os_name_max(const std::string &folder)
 {
     long n = pathconf(folder.c_str(), _PC_NAME_MAX);
     return n > 0 ? static_cast<size_t>(n) : 255;
+}
+
+uint64_t os_free_bytes(const std::string &folder)
+{
+    struct statvfs fs;
+    int rc;
+    do
+        rc = statvfs(folder.c_str(), &fs);
+    while (rc < 0 && errno == EINTR);
+    if (rc < 0)
+        return UINT64_MAX;
+    // The blocks kept for the superuser are ours too when we are it.
+    uint64_t blocks = geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
+    return blocks * fs.f_frsize;
 }
 
 std::string os_local_time(const char *format)

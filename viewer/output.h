@@ -10,8 +10,10 @@
 #include "picture.h"
 #include "session.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Output
@@ -83,6 +85,7 @@ struct OutputSetup {
     ViewerSession *session;
     InputLink *input;
     int status = 0;          // set by a maker that failed: the viewer's exit status
+    uint32_t error = 0;      // and the errno value that tells the client why
     bool said_hello = false; // the client has been told what comes through input
 };
 
@@ -92,6 +95,13 @@ void say_features(OutputSetup *setup, int16_t features);
 
 // A setting from the environment; NULL when it is not set or empty.
 const char *setting(const char *name);
+
+// Whether the setting is set to exactly `value`.
+bool setting_is(const char *name, const char *value);
+
+// A maker's failure: said, with the viewer's exit status and the errno
+// value for the client. Returns nullptr, for the maker to return.
+std::nullptr_t output_failed(OutputSetup *setup, uint32_t error, const std::string &line);
 
 // Every output, in the order they are made: X(name) for the maker
 // make_NAME_output in viewer/NAME.cpp. A maker returns nullptr when the

@@ -3,6 +3,7 @@
 #include "recording.h"
 
 #include "launch.h"
+#include "messages.h"
 #include "output.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ constexpr uint64_t kShortestDelay = 2;
 // Said once: on standard error, and in the note for the window's title.
 void stop_on(Recording *r, const std::string &why)
 {
-    std::fprintf(stderr, "Tevlar.Exe: %s; the viewer goes on without recording\n", why.c_str());
+    say(why + "; the viewer goes on without recording");
     r->note = "not recording: " + why;
     std::string ignored;
     gif_close(&r->gif, false, &ignored);

@@ -3,6 +3,7 @@
 #include "saving.h"
 
 #include "file_names.h"
+#include "messages.h"
 #include "os.h"
 #include "png_file.h"
 
@@ -48,7 +49,7 @@ std::string save_picture(const std::string &folder, const std::string &title,
     }
     if (!error.empty()) {
         note = "not saved: " + error;
-        std::fprintf(stderr, "Tevlar.Exe: picture %s\n", note.c_str());
+        say("picture " + note);
     }
     return note;
 }

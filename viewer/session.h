@@ -16,6 +16,7 @@ struct ViewerSession {
     std::unique_ptr<Picture> picture = std::make_unique<Picture>();
     std::string title;
     bool client_gone = false;
+    bool linger = true;  // the window stays once the client is gone
     Recording recording; // off unless FB_VIEWER_RECORD asks for it
 };
 

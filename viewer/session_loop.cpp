@@ -52,6 +52,20 @@ void tick_all(Loop *l, uint64_t now_ns)
         o->tick(now_ns);
 }
 
+// What the client asked of the session: a title, whether to linger.
+void take_asks(Loop *l)
+{
+    InputLink *in = l->input;
+    if (in->title_asked) {
+        in->title_asked = false;
+        l->s->title = in->title;
+    }
+    if (in->linger >= 0) {
+        l->s->linger = in->linger == 1;
+        in->linger = -1;
+    }
+}
+
 // The client's news to every output, then the tick to each.
 void tick(Loop *l)
 {
@@ -61,7 +75,10 @@ void tick(Loop *l)
         if (t == Tick::changed) {
             show_all(l, now);
         } else if (t == Tick::closed) {
-            input_close(l->input); // the client is gone: no more requests
+            // What it asked before it went, then no more requests.
+            input_take_requests(l->input);
+            take_asks(l);
+            input_close(l->input);
             finish_all(l, l->s->picture->damage, now);
         }
     }
@@ -114,6 +131,7 @@ int run_session(ViewerSession *s, InputLink *input, Outputs *outputs)
         // A request sent before these events (to start taking them) is
         // taken first.
         input_serve(input);
+        take_asks(&l);
         now = fb_plat_monotonic_ns();
         for (auto &o : *outputs)
             o->pump(now);

@@ -5,12 +5,17 @@
 #include "file_names.h"
 #include "os.h"
 
+#include "framebuffer.h"
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 namespace
 {
+
+// Room enough for the largest picture file: every pixel stored and more.
+constexpr uint64_t kPictureRoom = 2 * FB_BLOCK_SIZE;
 
 // 0, EAGAIN when another viewer holds the folder, or another errno value.
 int make_and_lock(const std::string &folder, std::string *error)
@@ -36,8 +41,8 @@ void remove_earlier_pictures(const std::string &folder)
 
 } // namespace
 
-bool claim_snapshot_folder(const std::string &folder, const std::string &title, uint32_t client_pid,
-                           SnapshotFolder *out, std::string *error)
+int claim_snapshot_folder(const std::string &folder, const std::string &title, uint32_t client_pid,
+                          SnapshotFolder *out, std::string *error)
 {
     int err = make_and_lock(folder, error);
     std::string path = folder;
@@ -48,13 +53,19 @@ bool claim_snapshot_folder(const std::string &folder, const std::string &title, 
         path = folder + "/" + safe_name(title, name_max > pid.size() ? name_max - pid.size() : 1) +
                pid;
         err = make_and_lock(path, error);
-        if (err == EAGAIN)
+        if (err == EAGAIN) {
             *error = "the snapshot folder " + path + " is in use by another viewer";
+            err = EBUSY;
+        }
         out->note = folder + " is in use by another viewer; this one writes into " + path;
     }
     if (err)
-        return false;
+        return err;
     remove_earlier_pictures(path);
+    if (os_free_bytes(path) < kPictureRoom) {
+        *error = "no room for pictures in the snapshot folder " + path;
+        return ENOSPC;
+    }
     out->path = path;
-    return true;
+    return 0;
 }

@@ -10,6 +10,7 @@
 // picture cannot be written.
 #include "file_names.h"
 #include "launch.h"
+#include "messages.h"
 #include "os.h"
 #include "output.h"
 #include "png_file.h"
@@ -44,7 +45,7 @@ class Snapshots final : public Output
         std::string error;
         if (write_png(folder_ + "/" + kFinalName, picture.shown, &error))
             return 0;
-        std::fprintf(stderr, "Tevlar.Exe: the final picture is lost: %s\n", error.c_str());
+        say("the final picture is lost: " + error);
         return 1;
     }
 
@@ -62,8 +63,7 @@ class Snapshots final : public Output
             return;
         }
         if (!failing_)
-            std::fprintf(stderr, "Tevlar.Exe: %s; pictures are skipped until one can be written\n",
-                         error.c_str());
+            say(error + "; pictures are skipped until one can be written");
         failing_ = true;
     }
 
@@ -84,12 +84,9 @@ std::unique_ptr<Output> make_snapshots_output(OutputSetup *setup)
     const ViewerSession &s = *setup->session;
     SnapshotFolder claimed;
     std::string error;
-    if (!claim_snapshot_folder(folder, s.title, s.link.client_pid, &claimed, &error)) {
-        std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
-        setup->status = 1;
-        return nullptr;
-    }
+    if (int err = claim_snapshot_folder(folder, s.title, s.link.client_pid, &claimed, &error))
+        return output_failed(setup, static_cast<uint32_t>(err), error);
     if (!claimed.note.empty())
-        std::fprintf(stderr, "Tevlar.Exe: %s\n", claimed.note.c_str());
+        say(claimed.note);
     return std::make_unique<Snapshots>(claimed.path);
 }

@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -161,6 +162,8 @@ class WindowOutput final : public Output
         upload(&w_, picture);
         dirty_ = true;
         title_due_ = true; // "(closed)"
+        if (!s_->linger)
+            running_ = false; // the outputs before it have written their last
         return 0;
     }
 
@@ -334,18 +337,12 @@ std::unique_ptr<Output> make_window_output(OutputSetup *setup)
     if (setting(fb::kEnvSnapshots))
         return nullptr; // the pictures go into files instead
     std::string error;
-    if (!open_display(&error)) {
-        std::fprintf(stderr, "Tevlar.Exe: %s\n", error.c_str());
-        setup->status = 1;
-        return nullptr;
-    }
+    if (DisplayFailure failure = open_display(&error); failure != DisplayFailure::none)
+        return output_failed(setup, failure == DisplayFailure::none_named ? ENODEV : EHOSTUNREACH,
+                             error);
     say_features(setup, fb::kWireFeatureInput);
-    const char *start = setting(fb::kEnvStart);
     auto window = std::make_unique<WindowOutput>(setup->session, setup->input);
-    if (!window->create(start && std::strcmp(start, fb::kStartBackground) == 0)) {
-        std::fprintf(stderr, "Tevlar.Exe: cannot open a window: %s\n", SDL_GetError());
-        setup->status = 1;
-        return nullptr;
-    }
+    if (!window->create(setting_is(fb::kEnvStart, fb::kStartBackground)))
+        return output_failed(setup, EIO, std::string("cannot open a window: ") + SDL_GetError());
     return window;
 }

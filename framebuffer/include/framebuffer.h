@@ -115,12 +115,22 @@ FB_STATIC_ASSERT(sizeof(FrameBlock) == FB_BLOCK_SIZE, "FrameBlock is FB_BLOCK_SI
  * white, 255 black), drawing colour 255. Then starts the viewer "Tevlar.Exe",
  * found in the current directory or on PATH, in the foreground and visible
  * (foreground non-zero) or in the background and minimised (0), and waits
- * up to about 6 s for it to acknowledge; a silent viewer is no failure.
- * Returns 0, 1 if a surface is already open, or the errno value of the first
- * system call that failed. Once the block exists the surface stays open
- * after a later failure: drawing works without a viewer and fb_close
- * releases it. If the process ends while open, the block is released and
- * the viewer told, also on the usual fatal signals. */
+ * up to about 6 s for it to say whether it can show the picture and to
+ * acknowledge; a silent viewer is no failure. Returns 0, 1 if a surface is
+ * already open, the errno value of the first system call that failed
+ * (ENOENT: no viewer found), or what the viewer could not do:
+ *   ENODEV       no display (none named, or no display system at all);
+ *   EHOSTUNREACH a display is named but cannot be opened;
+ *   EIO          the display opened, but no window could be made on it;
+ *   the folder's errno value (EACCES, EROFS, ENOSPC, ENOTDIR, ...) when
+ *                FB_VIEWER_SNAPSHOTS names a folder that cannot be made or
+ *                written into, or that has no room for a picture; EBUSY
+ *                when other viewers hold it and its fallback subfolder;
+ *   ESRCH        the viewer ended before it acknowledged (a crash, a kill).
+ * fb_viewer_message says more in each case. Once the block exists the
+ * surface stays open after a later failure: drawing works without a viewer
+ * and fb_close releases it. If the process ends while open, the block is
+ * released and the viewer told, also on the usual fatal signals. */
 FB_API uint32_t fb_open(int foreground);
 
 /* Tells the viewer the client is gone and releases the block. Returns 0, or
@@ -132,6 +142,42 @@ FB_API uint32_t fb_close(void);
 /* The block of the open surface, for reading the picture back; NULL when no
  * surface is open. */
 FB_API FrameBlock *fb_block(void);
+
+/* ---- the viewer: what the program knows of it, and asks of it ---------
+ * Extensions; none of them writes into the block. */
+
+/* 1 while a viewer shows or writes the open picture; 0 once it has ended
+ * (its window closed, or it was killed), when it said at the start that it
+ * cannot show the picture, when none was started, or when no picture is
+ * open. Needs no input enabled; a check that never waits. */
+FB_API int fb_viewer_alive(void);
+
+/* The viewer's last line about the picture, as one line with no newline:
+ * why fb_open failed, a picture it could not write, or the library's own
+ * line about the viewer (not found, ended while starting and how). "" when
+ * there is none. For programs whose standard error is no terminal (the
+ * viewer writes its lines there only when it is one). With input enabled,
+ * the lines that come after events are taken as the events are read. The
+ * text stays valid until the next call into the library. */
+FB_API const char *fb_viewer_message(void);
+
+/* The name at the start of the viewer's titles, in place of the program's
+ * name: the counter suffix stays (":0", ":1", ...), so "life" gives
+ * "life:0". Changes the open window's title at once, and the titles of
+ * later opens. NULL or "" goes back to the program's name. A name is cut
+ * to fit 259 bytes with its suffix. Without a call, the name is the
+ * program's as its command line gives it; for an interpreter (python3,
+ * perl, sh, ...), the script it runs where the command line names one. */
+FB_API void fb_set_title(const char *title);
+
+/* Whether the viewer's window stays open once the picture is closed or the
+ * program ends: 1 (as fb_open starts, unless FB_VIEWER_LINGER=0 is in the
+ * environment) keeps it, titled "(closed)", until the user closes it; 0
+ * closes it once any final picture and recording are written. Any non-zero
+ * value counts as 1. With no picture open it does nothing. */
+FB_API void fb_set_linger(int keep);
+
+/* ---- drawing ------------------------------------------------------------ */
 
 /* Sets the drawing colour to the low 8 bits of color. Raises no flag. */
 FB_API void fb_set_color(int color);
@@ -194,7 +240,8 @@ FB_API void fb_frame_end(void);
  * of drawing and fb_frame_wait(50) makes 50 turns a second without drift
  * as long as each turn's work fits in a tick. A caller that is late skips
  * the ticks it missed and sleeps to the next one. per_second 0 returns at
- * once. Needs no open picture. */
+ * once. A signal whose handler runs ends the sleep at once, with errno
+ * EINTR (the tick counts as passed). Needs no open picture. */
 FB_API void fb_frame_wait(uint32_t per_second);
 
 /* Copies a width x height rectangle of palette indices, rows stride bytes
@@ -442,7 +489,8 @@ FB_API uint32_t fb_input_enable(uint32_t flags);
 FB_API int fb_poll_event(FbEvent *event);
 
 /* As fb_poll_event, but waits up to timeout_ms for an event: 1 for an
- * event, 0 when the time ran out. */
+ * event, 0 when the time ran out, or 0 with errno EINTR as soon as a
+ * signal's handler has run (Ctrl+C in an interpreter acts at once). */
 FB_API int fb_wait_event(FbEvent *event, uint32_t timeout_ms);
 
 /* Whether key (FB_KEY_*) is held, by the events read so far. */
