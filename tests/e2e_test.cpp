@@ -208,6 +208,27 @@ TEST_F(EndToEnd, HeadlessRecordingHoldsEachPictureShownForItsTimeOnScreen)
     EXPECT_EQ(temporary_files_in(work.path()), std::vector<std::string>{});
 }
 
+TEST_F(EndToEnd, PixelsWrittenByHandInAFrameAreShownAtItsEnd)
+{
+    Child c(with_viewer({TEST_CLIENT_PATH, "viewer"}));
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    c.read_line();
+    c.write_input("hand\n");
+    ASSERT_EQ(c.read_line(), "done hand");
+    // The picture the frame's end showed, before anything else happened.
+    RgbImage shown;
+    ASSERT_TRUE(eventually([&] {
+        shown = read_png(snapshots / "frame-000001.png");
+        return shown.width == 640;
+    }));
+    EXPECT_EQ(shown.at(20, 20), (Rgb{55, 55, 55})) << "entry 200 of the opening grey palette";
+    EXPECT_EQ(shown.at(49, 39), (Rgb{55, 55, 55}));
+    EXPECT_EQ(shown.at(50, 40), (Rgb{255, 255, 255}));
+    c.write_input("close\n");
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+}
+
 TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)
 {
     Launch l = with_viewer({TEST_CLIENT_PATH, "hold"});

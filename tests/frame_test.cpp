@@ -5,6 +5,10 @@
 #include "surface.h"
 #include "surface_fixture.h"
 
+#include <signal.h>
+#include <sys/time.h>
+
+#include <cerrno>
 #include <climits>
 #include <functional>
 
@@ -83,6 +87,25 @@ TEST(FrameCallsClosed, DoNothingWithoutAPicture)
 }
 
 // ---- pacing --------------------------------------------------------------
+
+void note_alarm(int)
+{
+}
+
+TEST(Pacing, ASignalsHandlerEndsTheSleepWithEintr)
+{
+    struct sigaction on_alarm = {}, old = {};
+    on_alarm.sa_handler = note_alarm;
+    on_alarm.sa_flags = SA_RESTART; // even so: a sleep is never taken up again
+    sigaction(SIGALRM, &on_alarm, &old);
+    struct itimerval soon = {{0, 0}, {0, 50'000}};
+    setitimer(ITIMER_REAL, &soon, nullptr);
+    errno = 0;
+    fb_frame_wait(1); // a tick a second away
+    int err = errno;
+    sigaction(SIGALRM, &old, nullptr);
+    EXPECT_EQ(err, EINTR);
+}
 
 TEST(Pacing, OnTimeCallsWakeOnEveryTickWithoutDrift)
 {

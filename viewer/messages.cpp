@@ -18,7 +18,8 @@ void messages_to(InputLink *link)
 
 void say(const std::string &line)
 {
-    std::fprintf(stderr, "Tevlar.Exe: %s\n", line.c_str());
+    std::string said = "Tevlar.Exe: " + line;
+    std::fprintf(stderr, "%s\n", said.c_str());
     if (g_link)
-        input_note(g_link, line);
+        input_note(g_link, said);
 }

@@ -12,7 +12,7 @@
 // From now on lines go to the client through `link` too (NULL: no more).
 void messages_to(InputLink *link);
 
-// "Tevlar.Exe: " and the line on standard error, and the line to the client.
+// "Tevlar.Exe: " and the line, on standard error and to the client.
 void say(const std::string &line);
 
 #endif

@@ -13,6 +13,12 @@
 //               DROPPED events and the state; "gone" waits for the viewer
 //               to go; "hold" waits for a line on standard input
 //   background  as hold, with the viewer in the background (fb_open(0))
+//   viewer      open (with the title in FB_TEST_TITLE, if set), report
+//               "alive=N message=TEXT", then take commands, a line each:
+//               "alive" and "message" report again, "title NAME" (or
+//               "title" alone for NULL), "linger K", "draw", "hand" (a
+//               frame whose pixels are written into the block by hand),
+//               "close", "exit"
 #include "framebuffer.h"
 
 #include <dirent.h>
@@ -131,6 +137,44 @@ int read_input(const char *how)
     return 0;
 }
 
+void report_viewer()
+{
+    std::printf("alive=%d message=%s\n", fb_viewer_alive(), fb_viewer_message());
+    std::fflush(stdout);
+}
+
+int follow_commands()
+{
+    report_viewer();
+    char line[512];
+    while (std::fgets(line, sizeof line, stdin)) {
+        line[std::strcspn(line, "\n")] = '\0';
+        if (std::strcmp(line, "alive") == 0 || std::strcmp(line, "message") == 0) {
+            report_viewer();
+        } else if (std::strncmp(line, "title", 5) == 0) {
+            fb_set_title(line[5] ? line + 6 : nullptr);
+        } else if (std::strncmp(line, "linger ", 7) == 0) {
+            fb_set_linger(std::atoi(line + 7));
+        } else if (std::strcmp(line, "draw") == 0) {
+            fb_set_color(1);
+            fb_box(10, 10, 100, 100);
+        } else if (std::strcmp(line, "hand") == 0 && fb_block()) {
+            fb_frame_begin();
+            for (int y = 20; y < 40; ++y)
+                std::memset(fb_block()->pixels[y] + 20, 200, 30);
+            fb_frame_end();
+        } else if (std::strcmp(line, "close") == 0) {
+            std::printf("close=%u\n", fb_close());
+        } else if (std::strcmp(line, "exit") == 0) {
+            std::fflush(stdout);
+            std::exit(0);
+        }
+        std::printf("done %s\n", line);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -138,6 +182,8 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     const char *how = argv[1];
+    if (const char *title = std::getenv("FB_TEST_TITLE"))
+        fb_set_title(title);
     if (std::strcmp(how, "cycles") == 0) {
         int n = argc > 2 ? std::atoi(argv[2]) : 1;
         for (int i = 0; i < n; ++i) {
@@ -159,6 +205,8 @@ int main(int argc, char **argv)
         return fork_and_draw(argv[2]);
     } else if (std::strcmp(how, "input") == 0 && argc > 2) {
         return read_input(argv[2]);
+    } else if (std::strcmp(how, "viewer") == 0) {
+        return follow_commands();
     }
     return 0;
 }
