@@ -29,9 +29,10 @@ constexpr uint64_t kNsPerMs = 1'000'000;
 constexpr size_t kCommandSize = 4096;
 
 // Programs that run a script named on their command line.
-bool is_interpreter(std::string_view path)
+bool is_interpreter(const char *path)
 {
-    std::string_view name = path.substr(path.rfind('/') + 1);
+    const char *slash = std::strrchr(path, '/');
+    std::string_view name(slash ? slash + 1 : path);
     // A version may follow: python3.11, tclsh8.6, perl5.36.0.
     while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) ||
                              name.back() == '.' || name.back() == '-'))
