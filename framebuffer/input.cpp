@@ -72,6 +72,10 @@ bool take_in(const fb::WireMessage &m, long size)
     case fb::kWireStatus:
         in.status_known = true;
         in.status = e.key;
+        in.files = (e.x & fb::kWireStatusFiles) != 0;
+        return false;
+    case fb::kWireDone:
+        in.done = true;
         return false;
     case fb::kWireNote:
         keep_line(fb::wire_text_of(m, size));
@@ -181,6 +185,29 @@ void fb_input_take_messages()
         fb_plat_channel_receive(in.fd, &m, sizeof m, 0);
         if (n >= long{sizeof m.head})
             take_in(m, n);
+    }
+}
+
+void fb_input_wait_for_files()
+{
+    FbInput &in = input();
+    if (!in.channel || !in.files)
+        return;
+    // Only what is async-signal-safe: this runs in the exit-time release too.
+    uint64_t deadline = fb_plat_monotonic_ns() + uint64_t{kFilesWaitMs} * kNsPerMs;
+    while (!in.done && !in.ended) {
+        uint64_t now = fb_plat_monotonic_ns();
+        if (now >= deadline)
+            return;
+        fb::WireMessage m;
+        long n = fb_plat_channel_receive(in.fd, &m, sizeof m,
+                                         static_cast<uint32_t>((deadline - now) / kNsPerMs + 1));
+        if (n == 0)
+            in.ended = true;
+        else if (n == -1)
+            return; // the time ran out
+        else if (n >= long{sizeof m.head})
+            take_in(m, n); // events no longer matter: the picture is closed
     }
 }
 

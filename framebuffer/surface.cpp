@@ -76,6 +76,7 @@ extern "C" uint32_t fb_close(void)
         flag_store(fb_state.block->palette_flag, FB_FLAG_CHANGED);
         fb_plat_shared_free(fb_state.block);
         fb_state.block = nullptr;
+        fb_input_wait_for_files(); // so that they are there when we return
     }
     fb_input_close();
     fb_state.closed = 1;
@@ -92,6 +93,7 @@ extern "C" void fb_exit_handler(uint32_t)
         flag_store(fb_state.block->frame_flag, FB_FLAG_GONE);
         flag_store(fb_state.block->palette_flag, FB_FLAG_GONE);
         fb_plat_shared_free(fb_state.block);
+        fb_input_wait_for_files(); // so that they are there when the program has ended
     }
     fb_state.closed = 1;
 }

@@ -27,6 +27,8 @@ struct FbInput {
     bool enabled;      // the program takes events
     bool status_known; // the viewer has said whether it shows the picture
     uint32_t status;   // 0, or the errno value of why it does not
+    bool files;        // it writes files, which a close waits for
+    bool done;         // it has said they are whole
     bool ended;        // its end has closed; the program is told at the next event
     char message[497]; // the viewer's last line (a note's whole text), or ours about it
     uint32_t keys[64]; // keys held
@@ -101,6 +103,11 @@ void fb_input_close();
 // Takes in the viewer's messages that wait, until the first event for the
 // program (which stays for it to read). Never blocks.
 void fb_input_take_messages();
+
+// At a close: waits, at most kFilesWaitMs, until a viewer that writes files
+// says they are whole, or is gone. At once for any other viewer.
+inline constexpr uint32_t kFilesWaitMs = 5000;
+void fb_input_wait_for_files();
 
 // Sends the viewer one request, with text after it when text is not NULL.
 uint32_t fb_input_request(uint8_t type, uint32_t key, const char *text);

@@ -5,7 +5,9 @@
 //
 // Viewer to library: HELLO first (key: protocol version, x: features),
 // then STATUS once, before the viewer acknowledges (key: 0 when it shows or
-// writes the picture, else the errno value of why not); a NOTE with each
+// writes the picture, else the errno value of why not; x: kWireStatusFiles
+// when it writes files); DONE once those files are whole after the client
+// has closed or ended; a NOTE with each
 // line it says (the text follows the record); events once asked for; a
 // STATE_BEGIN, one STATE_KEY per key held and a STATE_END (x, y: the
 // pointer; button: the button mask) when the library asks for the state
@@ -35,6 +37,7 @@ inline constexpr uint8_t kWireStateKey = 0x82;
 inline constexpr uint8_t kWireStateEnd = 0x83;
 inline constexpr uint8_t kWireStatus = 0x84;
 inline constexpr uint8_t kWireNote = 0x85;
+inline constexpr uint8_t kWireDone = 0x86;
 inline constexpr uint8_t kWireEnable = 0xC0;
 inline constexpr uint8_t kWireState = 0xC1;
 inline constexpr uint8_t kWireTitle = 0xC2;
@@ -50,6 +53,7 @@ struct WireMessage {
 
 inline constexpr uint32_t kWireVersion = 1;
 inline constexpr int16_t kWireFeatureInput = 1; // a window whose input it passes on
+inline constexpr int16_t kWireStatusFiles = 1;  // pictures or a recording written to files
 
 // Whether a viewer that says HELLO with this version speaks our messages.
 // A later version that changes them gets a number of its own; the library

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <signal.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
@@ -115,6 +117,15 @@ std::vector<RgbImage> pictures_in(const fs::path &folder)
             pictures.push_back(std::move(img));
     }
     return pictures;
+}
+
+std::set<std::string> names_in(const fs::path &folder)
+{
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(folder, ec))
+        names.insert(e.path().filename().string());
+    return names;
 }
 
 double seconds_between(std::chrono::steady_clock::time_point a,
@@ -227,6 +238,25 @@ TEST_F(EndToEnd, PixelsWrittenByHandInAFrameAreShownAtItsEnd)
     c.write_input("close\n");
     c.close_input();
     EXPECT_EQ(c.wait(), 0);
+}
+
+TEST_F(EndToEnd, BackToBackRunsEachFindTheirOwnFinalPictureTheMomentTheyEnd)
+{
+    for (int run = 0; run < 50; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        Child c(with_viewer({TEST_CLIENT_PATH, "viewer"}));
+        c.write_input("draw " + std::to_string(run + 1) + "\nclose\n");
+        c.close_input();
+        ASSERT_EQ(c.wait(), 0);
+        // No waiting: the files are whole when the program has ended.
+        RgbImage final_picture = read_png(snapshots / "final.png");
+        uint8_t grey = uint8_t(255 - (run + 1));
+        ASSERT_EQ(final_picture.width, 640);
+        ASSERT_EQ(final_picture.at(50, 50), (Rgb{grey, grey, grey}));
+        for (const std::string &name : names_in(snapshots))
+            ASSERT_FALSE(fs::is_directory(snapshots / name))
+                << name << ": not in the folder asked for";
+    }
 }
 
 TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)

@@ -53,11 +53,17 @@ void input_hello(InputLink *link, int16_t features)
     send_now(link, hello);
 }
 
-void input_status(InputLink *link, uint32_t error)
+void input_status(InputLink *link, uint32_t error, bool writes_files)
 {
     FbEvent status = wire_message(fb::kWireStatus);
     status.key = error;
+    status.x = writes_files ? fb::kWireStatusFiles : 0;
     send_now(link, status);
+}
+
+void input_done(InputLink *link)
+{
+    send_now(link, wire_message(fb::kWireDone));
 }
 
 void input_note(InputLink *link, const std::string &line)

@@ -45,7 +45,10 @@ void input_hello(InputLink *link, int16_t features);
 
 // Whether the viewer shows or writes the picture: 0, or the errno value of
 // why not. Said once, before the acknowledgement.
-void input_status(InputLink *link, uint32_t error);
+void input_status(InputLink *link, uint32_t error, bool writes_files);
+
+// Tells the client that the files are whole: its close need wait no more.
+void input_done(InputLink *link);
 
 // A line the viewer says, for the client's program.
 void input_note(InputLink *link, const std::string &line);

@@ -15,6 +15,7 @@
 #include "session.h"
 #include "session_loop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -56,7 +57,9 @@ int run_viewer(int argc, char **argv)
     OutputSetup setup{&session, &input};
     Outputs outputs;
     bool made = make_outputs(&setup, &outputs);
-    input_status(&input, made ? 0 : setup.error);
+    bool files =
+        std::any_of(outputs.begin(), outputs.end(), [](auto &o) { return o->writes_files(); });
+    input_status(&input, made ? 0 : setup.error, files);
     // The client waits for this, having heard first whether it is shown.
     start_session(&session);
     if (!made)

@@ -25,9 +25,10 @@ bool os_process_ended(int watch, uint32_t pid);
 // Makes the folder and any missing parents; an existing folder is fine.
 int os_make_folders(const std::string &path);
 // Takes an exclusive lock on a file `name` in folder, made if missing, and
-// holds it until the process ends (so a viewer that dies lets go). EAGAIN
-// when another process holds it.
-int os_lock_in_folder(const std::string &folder, const char *name);
+// holds it until os_unlock(*held) or the process ends (so a viewer that
+// dies lets go). EAGAIN when another process holds it.
+int os_lock_in_folder(const std::string &folder, const char *name, int *held);
+void os_unlock(int held);
 // The names in folder, without "." and "..".
 int os_folder_names(const std::string &folder, std::vector<std::string> *names);
 int os_remove_file(const std::string &path);

@@ -64,7 +64,7 @@ int os_make_folders(const std::string &path)
     }
 }
 
-int os_lock_in_folder(const std::string &folder, const char *name)
+int os_lock_in_folder(const std::string &folder, const char *name, int *held)
 {
     const std::string path = folder + "/" + name;
     int fd;
@@ -82,7 +82,14 @@ int os_lock_in_folder(const std::string &folder, const char *name)
         close(fd);
         return err;
     }
-    return 0; // fd stays open: the lock lasts as long as the process
+    *held = fd; // the lock lasts as long as the descriptor
+    return 0;
+}
+
+void os_unlock(int held)
+{
+    if (held >= 0)
+        close(held);
 }
 
 int os_folder_names(const std::string &folder, std::vector<std::string> *names)

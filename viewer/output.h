@@ -30,6 +30,13 @@ class Output
     // part of the exit status: 0, or 1 when the final picture is lost.
     virtual int finish(const Picture &picture, const Rect &damage, uint64_t now_ns) = 0;
 
+    // Whether it writes files the client's program may wait for: the
+    // client's close then waits until the output is finished.
+    virtual bool writes_files() const
+    {
+        return false;
+    }
+
     // Whether the viewer runs on for this output (a window, until closed).
     virtual bool open() const
     {

@@ -112,6 +112,11 @@ class RecordingOutput final : public Output
         return 0;
     }
 
+    bool writes_files() const override
+    {
+        return r_->state == RecordingState::recording;
+    }
+
   private:
     Recording *r_;
 };

@@ -75,11 +75,12 @@ void tick(Loop *l)
         if (t == Tick::changed) {
             show_all(l, now);
         } else if (t == Tick::closed) {
-            // What it asked before it went, then no more requests.
+            // What it asked before it went; its files; then no more requests.
             input_take_requests(l->input);
             take_asks(l);
-            input_close(l->input);
             finish_all(l, l->s->picture->damage, now);
+            input_done(l->input);
+            input_close(l->input);
         }
     }
     tick_all(l, fb_plat_monotonic_ns());

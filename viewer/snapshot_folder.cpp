@@ -18,13 +18,13 @@ namespace
 constexpr uint64_t kPictureRoom = 2 * FB_BLOCK_SIZE;
 
 // 0, EAGAIN when another viewer holds the folder, or another errno value.
-int make_and_lock(const std::string &folder, std::string *error)
+int make_and_lock(const std::string &folder, int *lock, std::string *error)
 {
     if (int err = os_make_folders(folder)) {
         *error = "cannot make the snapshot folder " + folder + ": " + std::strerror(err);
         return err;
     }
-    int err = os_lock_in_folder(folder, kLockName);
+    int err = os_lock_in_folder(folder, kLockName, lock);
     if (err && err != EAGAIN)
         *error = "cannot write into the snapshot folder " + folder + ": " + std::strerror(err);
     return err;
@@ -44,7 +44,8 @@ void remove_earlier_pictures(const std::string &folder)
 int claim_snapshot_folder(const std::string &folder, const std::string &title, uint32_t client_pid,
                           SnapshotFolder *out, std::string *error)
 {
-    int err = make_and_lock(folder, error);
+    int lock = -1;
+    int err = make_and_lock(folder, &lock, error);
     std::string path = folder;
     if (err == EAGAIN) {
         std::string pid = "-";
@@ -52,7 +53,7 @@ int claim_snapshot_folder(const std::string &folder, const std::string &title, u
         size_t name_max = os_name_max(folder);
         path = folder + "/" + safe_name(title, name_max > pid.size() ? name_max - pid.size() : 1) +
                pid;
-        err = make_and_lock(path, error);
+        err = make_and_lock(path, &lock, error);
         if (err == EAGAIN) {
             *error = "the snapshot folder " + path + " is in use by another viewer";
             err = EBUSY;
@@ -64,8 +65,10 @@ int claim_snapshot_folder(const std::string &folder, const std::string &title, u
     remove_earlier_pictures(path);
     if (os_free_bytes(path) < kPictureRoom) {
         *error = "no room for pictures in the snapshot folder " + path;
+        os_unlock(lock);
         return ENOSPC;
     }
     out->path = path;
+    out->lock = lock;
     return 0;
 }

@@ -13,6 +13,7 @@ inline constexpr char kLockName[] = ".Tevlar.Exe.lock";
 struct SnapshotFolder {
     std::string path; // where the pictures go
     std::string note; // a line for the user when it is not the folder asked for
+    int lock = -1;    // held until os_unlock(lock)
 };
 
 // Makes `folder` with its parents and claims it. When another live viewer

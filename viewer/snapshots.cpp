@@ -24,8 +24,18 @@ namespace
 class Snapshots final : public Output
 {
   public:
-    explicit Snapshots(std::string folder) : folder_(std::move(folder))
+    explicit Snapshots(const SnapshotFolder &claimed) : folder_(claimed.path), lock_(claimed.lock)
     {
+    }
+
+    ~Snapshots() override
+    {
+        os_unlock(lock_);
+    }
+
+    bool writes_files() const override
+    {
+        return true;
     }
 
     void show(const Picture &picture, const Rect &, uint64_t) override
@@ -43,7 +53,11 @@ class Snapshots final : public Output
         finished_ = true;
         os_make_folders(folder_); // back, if it was removed under us
         std::string error;
-        if (write_png(folder_ + "/" + kFinalName, picture.shown, &error))
+        bool written = write_png(folder_ + "/" + kFinalName, picture.shown, &error);
+        // The folder is free for the next run as soon as its picture is there.
+        os_unlock(lock_);
+        lock_ = -1;
+        if (written)
             return 0;
         say("the final picture is lost: " + error);
         return 1;
@@ -68,6 +82,7 @@ class Snapshots final : public Output
     }
 
     std::string folder_;
+    int lock_;
     int frames_ = 0;
     bool first_ = true;
     bool failing_ = false; // a failure was reported and no write has worked since
@@ -88,5 +103,5 @@ std::unique_ptr<Output> make_snapshots_output(OutputSetup *setup)
         return output_failed(setup, static_cast<uint32_t>(err), error);
     if (!claimed.note.empty())
         say(claimed.note);
-    return std::make_unique<Snapshots>(claimed.path);
+    return std::make_unique<Snapshots>(claimed);
 }

@@ -133,10 +133,14 @@ FB_STATIC_ASSERT(sizeof(FrameBlock) == FB_BLOCK_SIZE, "FrameBlock is FB_BLOCK_SI
  * released and the viewer told, also on the usual fatal signals. */
 FB_API uint32_t fb_open(int foreground);
 
-/* Tells the viewer the client is gone and releases the block. Returns 0, or
- * the errno value of withdrawing the exit-time release (ENOENT when no
- * open got as far as arranging it); a second close returns 0 and does
- * nothing. The surface may be opened again. */
+/* Tells the viewer the client is gone and releases the block. A viewer
+ * that writes files (FB_VIEWER_SNAPSHOTS, FB_VIEWER_RECORD) is waited for,
+ * at most 5 s, until they are whole and its folder is free for the next
+ * run, so that they are there when the program goes on (or ends: the
+ * exit-time release waits too); any other viewer is not waited for.
+ * Returns 0, or the errno value of withdrawing the exit-time release
+ * (ENOENT when no open got as far as arranging it); a second close returns
+ * 0 and does nothing. The surface may be opened again. */
 FB_API uint32_t fb_close(void);
 
 /* The block of the open surface, for reading the picture back; NULL when no

@@ -16,7 +16,7 @@
 //   viewer      open (with the title in FB_TEST_TITLE, if set), report
 //               "alive=N message=TEXT", then take commands, a line each:
 //               "alive" and "message" report again, "title NAME" (or
-//               "title" alone for NULL), "linger K", "draw", "hand" (a
+//               "title" alone for NULL), "linger K", "draw [COLOUR]", "hand" (a
 //               frame whose pixels are written into the block by hand),
 //               "close", "exit"
 #include "framebuffer.h"
@@ -155,8 +155,8 @@ int follow_commands()
             fb_set_title(line[5] ? line + 6 : nullptr);
         } else if (std::strncmp(line, "linger ", 7) == 0) {
             fb_set_linger(std::atoi(line + 7));
-        } else if (std::strcmp(line, "draw") == 0) {
-            fb_set_color(1);
+        } else if (std::strncmp(line, "draw", 4) == 0) {
+            fb_set_color(line[4] ? std::atoi(line + 5) : 1);
             fb_box(10, 10, 100, 100);
         } else if (std::strcmp(line, "hand") == 0 && fb_block()) {
             fb_frame_begin();
