@@ -69,6 +69,7 @@ BENCHMARK(put_full)->Arg(FB_MODE_SET)->Arg(FB_MODE_XOR)->ArgName("mode");
 void save_png(benchmark::State &state)
 {
     std::string path = "/tmp/pixels_bench-" + std::to_string(getpid()) + ".png";
+    surface(); // open, also when this benchmark runs alone
     fb_put_pixels(0, 0, FB_WIDTH, FB_HEIGHT, source(), FB_WIDTH);
     for (auto _ : state)
         if (fb_save_png(path.c_str()) != 0)

@@ -96,7 +96,7 @@ uint32_t fb::png_write_file(const char *path, const PngImage &image)
         if (err)
             fb_plat_file_discard(out.fd, temp);
         else
-            err = fb_plat_file_commit(out.fd, temp, path);
+            err = fb_plat_file_commit(out.fd, temp, path, image.durable);
     }
     std::free(scratch);
     return err;

@@ -31,7 +31,12 @@ struct PngImage {
     const void *picture; // handed to row
     int compression;     // zlib's level 0 to 9; -1 for libpng's own choice
     bool filter_rows;    // libpng's adaptive row filters; off suits palette pictures
+    bool durable;        // on the disk before it is named (see fb_plat_file_commit)
 };
+
+// The zlib level of every palette picture, the library's and the viewer's
+// alike, so that the same picture gives the same bytes.
+inline constexpr int kPalettePngCompression = -1;
 
 // Writes image to path, whole or not at all (see fb_plat_file_begin): 0,
 // or the errno value of what failed (ENOMEM when the encoder itself

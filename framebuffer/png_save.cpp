@@ -33,7 +33,8 @@ extern "C" uint32_t fb_save_png(const char *path)
                           .palette = palette,
                           .row = block_row,
                           .picture = block,
-                          .compression = -1,
-                          .filter_rows = false}; // unfiltered rows suit palette pictures best
+                          .compression = fb::kPalettePngCompression,
+                          .filter_rows = false, // unfiltered rows suit palette pictures best
+                          .durable = true};
     return fb::png_write_file(path, image);
 }

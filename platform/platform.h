@@ -171,9 +171,11 @@ uint32_t fb_plat_file_begin(const char *path, int *fd, char *temp, size_t temp_s
 // Writes all `size` bytes, through interruptions and short writes.
 uint32_t fb_plat_file_write(int fd, const void *data, size_t size);
 
-// Puts the file on the disk, closes it and renames it to `path`, replacing
-// what was there. On failure the temporary file is removed.
-uint32_t fb_plat_file_commit(int fd, const char *temp, const char *path);
+// Closes the file and renames it to `path`, replacing what was there;
+// `durable` puts it on the disk first, so that a crash of the machine
+// cannot leave the name on an empty file. On failure the temporary file is
+// removed.
+uint32_t fb_plat_file_commit(int fd, const char *temp, const char *path, bool durable);
 
 // Closes and removes a file that fb_plat_file_begin made.
 void fb_plat_file_discard(int fd, const char *temp);

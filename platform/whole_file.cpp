@@ -89,10 +89,10 @@ uint32_t fb_plat_file_write(int fd, const void *data, size_t size)
     return 0;
 }
 
-uint32_t fb_plat_file_commit(int fd, const char *temp, const char *path)
+uint32_t fb_plat_file_commit(int fd, const char *temp, const char *path, bool durable)
 {
     int err = 0;
-    if (fsync(fd) < 0)
+    if (durable && fsync(fd) < 0)
         err = errno;
     if (close(fd) < 0 && err == 0 && errno != EINTR)
         err = errno;

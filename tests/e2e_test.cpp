@@ -259,6 +259,18 @@ TEST_F(EndToEnd, BackToBackRunsEachFindTheirOwnFinalPictureTheMomentTheyEnd)
     }
 }
 
+TEST_F(EndToEnd, TheFinalPictureIsByteForByteTheLibrarysOwnFile)
+{
+    Child c(with_viewer({TEST_CLIENT_PATH, "viewer"}));
+    const fs::path saved = work.path() / "saved.png";
+    c.write_input("draw 7\nhand\nsave " + saved.string() + "\nclose\n");
+    c.close_input();
+    ASSERT_EQ(c.wait(), 0);
+    std::string ours = read_file(saved), viewers = read_file(snapshots / "final.png");
+    ASSERT_GT(ours.size(), 100u);
+    EXPECT_TRUE(ours == viewers) << "a golden file from fb_save_png matches the viewer's";
+}
+
 TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)
 {
     Launch l = with_viewer({TEST_CLIENT_PATH, "hold"});

@@ -174,7 +174,7 @@ uint32_t fb_plat_file_write(int, const void *, size_t)
     return ENOSYS;
 }
 
-uint32_t fb_plat_file_commit(int, const char *, const char *)
+uint32_t fb_plat_file_commit(int, const char *, const char *, bool)
 {
     return ENOSYS;
 }

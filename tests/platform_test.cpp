@@ -256,7 +256,7 @@ uint32_t write_whole(const fs::path &path, const std::string &text)
         fb_plat_file_discard(fd, temp);
         return err;
     }
-    return fb_plat_file_commit(fd, temp, path.c_str());
+    return fb_plat_file_commit(fd, temp, path.c_str(), true);
 }
 
 TEST(WholeFile, ReplacesWhatIsThereButNeverWritesThroughALink)

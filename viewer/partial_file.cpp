@@ -66,7 +66,7 @@ bool close_partial(PartialFile *f, bool whole, std::string *reason)
     if (whole && !ok)
         *reason = std::strerror(f->error);
     if (ok) {
-        if (uint32_t err = fb_plat_file_commit(f->fd, f->temp.c_str(), f->path.c_str())) {
+        if (uint32_t err = fb_plat_file_commit(f->fd, f->temp.c_str(), f->path.c_str(), true)) {
             *reason = std::strerror(static_cast<int>(err));
             ok = false;
         }

@@ -9,30 +9,27 @@
 namespace
 {
 
-const uint8_t *rgb_row(const void *picture, uint32_t y, uint8_t *row)
+const uint8_t *picture_row(const void *picture, uint32_t y, uint8_t *)
 {
-    const Argb *shown = static_cast<const Argb(*)[FB_WIDTH]>(picture)[y];
-    for (int x = 0; x < FB_WIDTH; ++x) {
-        Argb c = shown[x];
-        row[3 * x] = static_cast<uint8_t>(c >> 16);
-        row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
-        row[3 * x + 2] = static_cast<uint8_t>(c);
-    }
-    return row;
+    return static_cast<const Picture *>(picture)->pixels[y];
 }
 
 } // namespace
 
-bool write_png(const std::string &path, const Argb (*shown)[FB_WIDTH], std::string *error)
+bool write_png(const std::string &path, const Picture &picture, bool durable, std::string *error)
 {
+    fb::PngColour palette[FB_PALETTE_SIZE];
+    for (int i = 0; i < FB_PALETTE_SIZE; ++i)
+        palette[i] = {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue};
     fb::PngImage image = {.width = FB_WIDTH,
                           .height = FB_HEIGHT,
-                          .kind = fb::PngKind::rgb,
-                          .palette = nullptr,
-                          .row = rgb_row,
-                          .picture = shown,
-                          .compression = 1, // pictures are flat colour: fast is small enough
-                          .filter_rows = true};
+                          .kind = fb::PngKind::palette,
+                          .palette = palette,
+                          .row = picture_row,
+                          .picture = &picture,
+                          .compression = fb::kPalettePngCompression,
+                          .filter_rows = false,
+                          .durable = durable};
     if (uint32_t err = fb::png_write_file(path.c_str(), image)) {
         *error = "cannot write " + path + ": " + std::strerror(static_cast<int>(err));
         return false;

@@ -7,9 +7,11 @@
 
 #include <string>
 
-// Writes a 640 x 480 RGB PNG. The file appears whole or not at all (it is
-// written under a temporary name and renamed). False, with *error set,
-// when it cannot be written.
-bool write_png(const std::string &path, const Argb (*shown)[FB_WIDTH], std::string *error);
+// Writes the picture as an 8-bit palette PNG, byte for byte the file
+// fb_save_png makes of the same picture. The file appears whole or not at
+// all (it is written under a temporary name and renamed); `durable` puts it
+// on the disk before it is named, for the files a program waits for. False,
+// with *error set, when it cannot be written.
+bool write_png(const std::string &path, const Picture &picture, bool durable, std::string *error);
 
 #endif

@@ -39,7 +39,7 @@ std::string save_picture(const std::string &folder, const std::string &title,
         std::string path = free_path(folder, title, os_local_time("%Y%m%d-%H%M%S"));
         if (path.empty()) {
             error = "no free file name in " + folder;
-        } else if (write_png(path, picture.shown, &error)) {
+        } else if (write_png(path, picture, true, &error)) {
             std::error_code ec;
             std::filesystem::path full = std::filesystem::absolute(path, ec);
             note = "saved " + (ec ? path : full.lexically_normal().string());

@@ -53,7 +53,7 @@ class Snapshots final : public Output
         finished_ = true;
         os_make_folders(folder_); // back, if it was removed under us
         std::string error;
-        bool written = write_png(folder_ + "/" + kFinalName, picture.shown, &error);
+        bool written = write_png(folder_ + "/" + kFinalName, picture, true, &error);
         // The folder is free for the next run as soon as its picture is there.
         os_unlock(lock_);
         lock_ = -1;
@@ -72,7 +72,7 @@ class Snapshots final : public Output
     void write_frame(const Picture &picture, const std::string &name)
     {
         std::string error;
-        if (write_png(folder_ + "/" + name, picture.shown, &error)) {
+        if (write_png(folder_ + "/" + name, picture, false, &error)) {
             failing_ = false;
             return;
         }

@@ -18,7 +18,7 @@
 //               "alive" and "message" report again, "title NAME" (or
 //               "title" alone for NULL), "linger K", "draw [COLOUR]", "hand" (a
 //               frame whose pixels are written into the block by hand),
-//               "close", "exit"
+//               "save PATH", "close", "exit"
 #include "framebuffer.h"
 
 #include <dirent.h>
@@ -163,6 +163,8 @@ int follow_commands()
             for (int y = 20; y < 40; ++y)
                 std::memset(fb_block()->pixels[y] + 20, 200, 30);
             fb_frame_end();
+        } else if (std::strncmp(line, "save ", 5) == 0) {
+            std::printf("save=%u\n", fb_save_png(line + 5));
         } else if (std::strcmp(line, "close") == 0) {
             std::printf("close=%u\n", fb_close());
         } else if (std::strcmp(line, "exit") == 0) {
