@@ -24,6 +24,7 @@ inline constexpr char kStartBackground[] = "background";
 inline constexpr char kEnvInputFd[] = "FB_VIEWER_INPUT_FD"; // the input socket's number
 // Set by the user.
 inline constexpr char kEnvSnapshots[] = "FB_VIEWER_SNAPSHOTS";
+inline constexpr char kEnvSnapshotsMode[] = "FB_VIEWER_SNAPSHOTS_MODE"; // every, latest or final
 inline constexpr char kEnvRecord[] = "FB_VIEWER_RECORD";
 inline constexpr char kEnvLinger[] = "FB_VIEWER_LINGER"; // "0": the window closes with the client
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 
 #include <signal.h>
@@ -269,6 +270,63 @@ TEST_F(EndToEnd, TheFinalPictureIsByteForByteTheLibrarysOwnFile)
     std::string ours = read_file(saved), viewers = read_file(snapshots / "final.png");
     ASSERT_GT(ours.size(), 100u);
     EXPECT_TRUE(ours == viewers) << "a golden file from fb_save_png matches the viewer's";
+}
+
+TEST_F(EndToEnd, EachSnapshotModeWritesItsFilesAndNoOthers)
+{
+    struct Case {
+        const char *mode;
+        const char *first;           // the file the first picture makes; "" for none
+        std::set<std::string> names; // beside the lock
+    } cases[] = {
+        {"every", "frame-000001.png", {"frame-000001.png", "frame-000002.png", "final.png"}},
+        {"latest", "latest.png", {"latest.png", "final.png"}},
+        {"final", "", {"final.png"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove_all(snapshots);
+        Launch l = with_viewer({TEST_CLIENT_PATH, "viewer"});
+        l.env["FB_VIEWER_SNAPSHOTS_MODE"] = c.mode;
+        Child cl(l);
+        ASSERT_EQ(cl.read_line(), "open=0 children=0");
+        cl.read_line();
+        // Two pictures, each seen: the second waits for the first's file.
+        cl.write_input("draw 3\n");
+        ASSERT_EQ(cl.read_line(), "done draw 3");
+        if (*c.first) {
+            ASSERT_TRUE(eventually([&] { return fs::exists(snapshots / c.first); }));
+        }
+        cl.write_input("draw 4\nclose\n");
+        cl.close_input();
+        ASSERT_EQ(cl.wait(), 0);
+        std::set<std::string> want = c.names;
+        want.insert(".Tevlar.Exe.lock");
+        if (std::string(c.mode) ==
+            "every") { // the second may come too late to be a frame of its own
+            std::set<std::string> got = names_in(snapshots);
+            got.insert("frame-000002.png");
+            EXPECT_EQ(got, want);
+        } else {
+            EXPECT_EQ(names_in(snapshots), want);
+        }
+        RgbImage last = read_png(snapshots / "final.png");
+        ASSERT_EQ(last.width, 640);
+        EXPECT_EQ(last.at(50, 50), (Rgb{251, 251, 251}));
+    }
+}
+
+TEST_F(EndToEnd, AnUnknownSnapshotModeFailsTheOpenAndSaysWhich)
+{
+    Launch l = with_viewer({TEST_CLIENT_PATH, "viewer"});
+    l.env["FB_VIEWER_SNAPSHOTS_MODE"] = "all";
+    Child cl(l);
+    EXPECT_EQ(cl.read_line(), "open=" + std::to_string(EINVAL) + " children=0");
+    EXPECT_EQ(
+        cl.read_line(),
+        "alive=0 message=Tevlar.Exe: FB_VIEWER_SNAPSHOTS_MODE=all: say every, latest or final");
+    cl.close_input();
+    EXPECT_EQ(cl.wait(), 0);
 }
 
 TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -71,11 +73,18 @@ TEST(ViewerFileNames, SnapshotPicturesAreFramesWithDigitsAndTheFinal)
 {
     EXPECT_EQ(frame_name(1), "frame-000001.png");
     EXPECT_EQ(frame_name(999999), "frame-999999.png");
-    for (const char *ours :
-         {"frame-000001.png", "frame-0042.png", "frame-1234567.png", "final.png"})
+    EXPECT_EQ(frame_name(1000000), "frame-~1000000.png");
+    EXPECT_EQ(frame_name(12345678), "frame-~~12345678.png");
+    // Names sort as their numbers do, past a million too.
+    const int numbers[] = {1, 9, 10, 999999, 1000000, 1000001, 9999999, 10000000, 2147483647};
+    for (size_t i = 1; i < std::size(numbers); ++i)
+        EXPECT_LT(frame_name(numbers[i - 1]), frame_name(numbers[i])) << numbers[i];
+    for (const char *ours : {"frame-000001.png", "frame-0042.png", "frame-1234567.png",
+                             "frame-~1000000.png", "final.png", "latest.png"})
         EXPECT_TRUE(is_snapshot_picture(ours)) << ours;
-    for (const char *other : {"frame-.png", "frame-12a.png", "frame-000001.png.bak", "Frame-1.png",
-                              "final.png.part", "my-frame-000001.png", "frame-000001.PNG", "final"})
+    for (const char *other :
+         {"frame-.png", "frame-12a.png", "frame-000001.png.bak", "Frame-1.png", "final.png.part",
+          "my-frame-000001.png", "frame-000001.PNG", "final", "frame-~.png", "frame-1~2.png"})
         EXPECT_FALSE(is_snapshot_picture(other)) << other;
 }
 

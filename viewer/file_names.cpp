@@ -48,20 +48,26 @@ std::string saved_picture_name(const std::string &title, const std::string &when
 
 std::string frame_name(int number)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", number);
-    return name;
+    std::string digits = std::to_string(number);
+    if (digits.size() < 6)
+        digits.insert(0, 6 - digits.size(), '0');
+    return "frame-" + std::string(digits.size() - 6, '~') + digits + ".png";
 }
 
 bool is_snapshot_picture(const std::string &name)
 {
-    if (name == kFinalName)
+    if (name == kFinalName || name == kLatestName)
         return true;
     const std::string head = "frame-", tail = ".png";
     if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
         name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
         return false;
-    for (size_t i = head.size(); i < name.size() - tail.size(); ++i)
+    size_t i = head.size(), end = name.size() - tail.size();
+    while (i < end && name[i] == '~')
+        ++i;
+    if (i == end)
+        return false;
+    for (; i < end; ++i)
         if (name[i] < '0' || name[i] > '9')
             return false;
     return true;

@@ -16,13 +16,16 @@ std::string safe_name(const std::string &title, size_t limit);
 // "-NNNNN" counter, and ".png", in at most name_max bytes.
 std::string saved_picture_name(const std::string &title, const std::string &when, size_t name_max);
 
-// "frame-000042.png": six digits, so that names sort as numbers.
+// "frame-000042.png": six digits, so that names sort as numbers; past
+// 999999 a '~' (after the digits in byte order) for each digit more, so
+// that they still do: "frame-~1000000.png", "frame-~~10000000.png".
 std::string frame_name(int number);
 
 inline constexpr char kFinalName[] = "final.png";
+inline constexpr char kLatestName[] = "latest.png";
 
 // Whether a name is of the pictures a headless viewer writes: final.png,
-// or "frame-" with digits and ".png".
+// latest.png, or a frame_name.
 bool is_snapshot_picture(const std::string &name);
 
 #endif

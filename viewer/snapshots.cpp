@@ -3,7 +3,9 @@
 //
 // Writes frame-000001.png, frame-000002.png, ... into the snapshot folder
 // (see claim_snapshot_folder), one for each picture a window would have
-// shown, and final.png once the client is gone. A picture that cannot be
+// shown, and final.png once the client is gone; FB_VIEWER_SNAPSHOTS_MODE
+// =latest writes latest.png over and over instead of the frames, =final
+// only final.png. A picture that cannot be
 // written is skipped and reported once until a write succeeds again; the
 // final picture is tried in any case, with the folder made again if it
 // went. The viewer ends with 1 when no folder can be claimed or the final
@@ -16,15 +18,36 @@
 #include "png_file.h"
 #include "snapshot_folder.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <utility>
 
 namespace
 {
 
+enum class SnapshotMode {
+    every,  // a frame file for each picture
+    latest, // latest.png, replaced by each picture
+    final   // final.png alone
+};
+
+bool snapshot_mode(const std::string &asked, SnapshotMode *mode)
+{
+    const std::pair<const char *, SnapshotMode> modes[] = {{"every", SnapshotMode::every},
+                                                           {"latest", SnapshotMode::latest},
+                                                           {"final", SnapshotMode::final}};
+    for (const auto &[name, m] : modes)
+        if (asked == name) {
+            *mode = m;
+            return true;
+        }
+    return false;
+}
+
 class Snapshots final : public Output
 {
   public:
-    explicit Snapshots(const SnapshotFolder &claimed) : folder_(claimed.path), lock_(claimed.lock)
+    Snapshots(const SnapshotFolder &claimed, SnapshotMode mode)
+        : folder_(claimed.path), lock_(claimed.lock), mode_(mode)
     {
     }
 
@@ -45,7 +68,10 @@ class Snapshots final : public Output
         first_ = false;
         if (first && is_opening_picture(picture))
             return;
-        write_frame(picture, frame_name(++frames_));
+        if (mode_ == SnapshotMode::every)
+            write_frame(picture, frame_name(++frames_));
+        else if (mode_ == SnapshotMode::latest)
+            write_frame(picture, kLatestName);
     }
 
     int finish(const Picture &picture, const Rect &, uint64_t) override
@@ -83,6 +109,7 @@ class Snapshots final : public Output
 
     std::string folder_;
     int lock_;
+    SnapshotMode mode_;
     int frames_ = 0;
     bool first_ = true;
     bool failing_ = false; // a failure was reported and no write has worked since
@@ -96,6 +123,11 @@ std::unique_ptr<Output> make_snapshots_output(OutputSetup *setup)
     const char *folder = setting(fb::kEnvSnapshots);
     if (!folder)
         return nullptr;
+    SnapshotMode mode = SnapshotMode::every;
+    if (const char *asked = setting(fb::kEnvSnapshotsMode); asked && !snapshot_mode(asked, &mode))
+        return output_failed(setup, EINVAL,
+                             std::string(fb::kEnvSnapshotsMode) + "=" + asked +
+                                 ": say every, latest or final");
     const ViewerSession &s = *setup->session;
     SnapshotFolder claimed;
     std::string error;
@@ -103,5 +135,5 @@ std::unique_ptr<Output> make_snapshots_output(OutputSetup *setup)
         return output_failed(setup, static_cast<uint32_t>(err), error);
     if (!claimed.note.empty())
         say(claimed.note);
-    return std::make_unique<Snapshots>(claimed);
+    return std::make_unique<Snapshots>(claimed, mode);
 }
