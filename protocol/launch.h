@@ -27,6 +27,7 @@ inline constexpr char kEnvSnapshots[] = "FB_VIEWER_SNAPSHOTS";
 inline constexpr char kEnvSnapshotsMode[] = "FB_VIEWER_SNAPSHOTS_MODE"; // every, latest or final
 inline constexpr char kEnvRecord[] = "FB_VIEWER_RECORD";
 inline constexpr char kEnvLinger[] = "FB_VIEWER_LINGER"; // "0": the window closes with the client
+inline constexpr char kEnvLog[] = "FB_VIEWER_LOG";       // a file every line said is appended to
 
 inline constexpr char kLaunchUsage[] = "usage: Tevlar.Exe TITLE 0xSEGMENT 0xPID "
                                        "(SEGMENT and PID as 8 hexadecimal digits)";

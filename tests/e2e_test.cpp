@@ -316,17 +316,51 @@ TEST_F(EndToEnd, EachSnapshotModeWritesItsFilesAndNoOthers)
     }
 }
 
-TEST_F(EndToEnd, AnUnknownSnapshotModeFailsTheOpenAndSaysWhich)
+TEST_F(EndToEnd, AnUnknownSnapshotModeFailsTheOpenAndSaysWhichInTheLogToo)
+{
+    const std::string line = "Tevlar.Exe: FB_VIEWER_SNAPSHOTS_MODE=all: say every, latest or final";
+    const fs::path log = work.path() / "viewer.log";
+    std::string want;
+    for (int run = 0; run < 2; ++run) { // appended, run after run
+        Launch l = with_viewer({TEST_CLIENT_PATH, "viewer"});
+        l.env["FB_VIEWER_SNAPSHOTS_MODE"] = "all";
+        l.env["FB_VIEWER_LOG"] = log.string();
+        Child cl(l);
+        EXPECT_EQ(cl.read_line(), "open=" + std::to_string(EINVAL) + " children=0");
+        EXPECT_EQ(cl.read_line(), "alive=0 message=" + line);
+        cl.close_input();
+        EXPECT_EQ(cl.wait(), 0);
+        want += " client " + std::to_string(cl.pid()) + ": " + line + "\n";
+    }
+    // Each line after its time: "2026-12-25T07:31:20+0000 client 123: ...".
+    std::string got = read_file(log), stripped;
+    for (size_t at = 0; at < got.size();) {
+        size_t end = got.find('\n', at);
+        std::string l = got.substr(at, end - at);
+        EXPECT_EQ(l.find(' '), 24u) << l;
+        stripped += l.substr(l.find(' ')) + "\n";
+        at = end + 1;
+    }
+    EXPECT_EQ(stripped, want);
+}
+TEST_F(EndToEnd, ARecordingIsMadeWithNoDisplayAndNoSnapshotFolder)
 {
     Launch l = with_viewer({TEST_CLIENT_PATH, "viewer"});
-    l.env["FB_VIEWER_SNAPSHOTS_MODE"] = "all";
-    Child cl(l);
-    EXPECT_EQ(cl.read_line(), "open=" + std::to_string(EINVAL) + " children=0");
-    EXPECT_EQ(
-        cl.read_line(),
-        "alive=0 message=Tevlar.Exe: FB_VIEWER_SNAPSHOTS_MODE=all: say every, latest or final");
-    cl.close_input();
-    EXPECT_EQ(cl.wait(), 0);
+    l.env.erase("FB_VIEWER_SNAPSHOTS");
+    l.unset = {"FB_VIEWER_SNAPSHOTS", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    const fs::path gif_path = work.path() / "run.gif";
+    l.env["FB_VIEWER_RECORD"] = gif_path.string();
+    Child c(l);
+    EXPECT_EQ(c.read_line(), "open=0 children=0");
+    EXPECT_EQ(c.read_line(), "alive=1 message=");
+    c.write_input("draw 9\nclose\n");
+    c.close_input();
+    ASSERT_EQ(c.wait(), 0);
+    GifAnimation gif = read_gif(gif_path); // whole once the program has ended
+    ASSERT_EQ(gif.error, "");
+    ASSERT_FALSE(gif.frames.empty());
+    EXPECT_EQ(gif.frames.back().picture.at(50, 50), (Rgb{246, 246, 246}));
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
 }
 
 TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)

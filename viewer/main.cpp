@@ -6,7 +6,7 @@
 // pictures into DIR; FB_VIEWER_START=background starts the window
 // minimised; FB_VIEWER_RECORD=FILE.gif records what is shown, window or
 // not, as an animated GIF; FB_VIEWER_LINGER=0 closes the window once the
-// client is gone.
+// client is gone; FB_VIEWER_LOG=FILE appends every line it says to FILE.
 #include "client_link.h"
 #include "input_link.h"
 #include "launch.h"
@@ -43,6 +43,7 @@ int run_viewer(int argc, char **argv)
     InputLink input;
     input_open(&input, std::getenv(fb::kEnvInputFd));
     messages_to(&input);
+    messages_log(setting(fb::kEnvLog), args->client_pid);
     struct Quiet {
         ~Quiet()
         {

@@ -123,6 +123,24 @@ size_t os_name_max(const std::string &folder)
     return n > 0 ? static_cast<size_t>(n) : 255;
 }
 
+int os_append_line(const std::string &path, const std::string &line)
+{
+    int fd;
+    do
+        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    std::string text = line + "\n";
+    ssize_t n;
+    do
+        n = write(fd, text.data(), text.size());
+    while (n < 0 && errno == EINTR);
+    int err = n < 0 ? errno : n == static_cast<ssize_t>(text.size()) ? 0 : EIO;
+    close(fd);
+    return err;
+}
+
 uint64_t os_free_bytes(const std::string &folder)
 {
     struct statvfs fs;

@@ -43,6 +43,12 @@ class Output
         return false;
     }
 
+    // Told when no output made keeps the viewer running: one that can be
+    // the viewer's only output stays open() from then on until finished.
+    virtual void run_alone()
+    {
+    }
+
     // Whether it wants ticks once the client is gone and makes none.
     virtual bool wants_tick() const
     {

@@ -2,6 +2,8 @@
 // output_table.cpp - making the outputs, from the list in output.h.
 #include "output.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -23,5 +25,8 @@ bool make_outputs(OutputSetup *setup, Outputs *outputs)
             outputs->push_back(std::move(output));
     }
     say_features(setup, 0); // unless an output that passes keys on has said so
+    if (std::none_of(outputs->begin(), outputs->end(), [](auto &o) { return o->open(); }))
+        for (auto &o : *outputs)
+            o->run_alone();
     return setup->status == 0;
 }

@@ -109,7 +109,18 @@ class RecordingOutput final : public Output
     {
         recording_show(r_, picture, damage, now_ns);
         recording_finish(r_, now_ns);
+        finished_ = true;
         return 0;
+    }
+
+    bool open() const override
+    {
+        return alone_ && !finished_;
+    }
+
+    void run_alone() override
+    {
+        alone_ = r_->state == RecordingState::recording;
     }
 
     bool writes_files() const override
@@ -119,6 +130,8 @@ class RecordingOutput final : public Output
 
   private:
     Recording *r_;
+    bool alone_ = false; // no window, no snapshots: the viewer runs for the recording
+    bool finished_ = false;
 };
 
 } // namespace

@@ -337,7 +337,11 @@ std::unique_ptr<Output> make_window_output(OutputSetup *setup)
     if (setting(fb::kEnvSnapshots))
         return nullptr; // the pictures go into files instead
     std::string error;
-    if (DisplayFailure failure = open_display(&error); failure != DisplayFailure::none)
+    DisplayFailure failure = open_display(&error);
+    if (failure == DisplayFailure::none_named &&
+        setup->session->recording.state == RecordingState::recording)
+        return nullptr; // where no display is set, a recording is made without one
+    if (failure != DisplayFailure::none)
         return output_failed(setup, failure == DisplayFailure::none_named ? ENODEV : EHOSTUNREACH,
                              error);
     say_features(setup, fb::kWireFeatureInput);
