@@ -363,6 +363,19 @@ TEST_F(EndToEnd, ARecordingIsMadeWithNoDisplayAndNoSnapshotFolder)
     EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
 }
 
+TEST_F(EndToEnd, SixOpensKeepSixFinalPicturesTillTheNextRun)
+{
+    const std::set<std::string> six = {".Tevlar.Exe.lock", "final.png",   "final-1.png",
+                                       "final-2.png",      "final-3.png", "final-4.png",
+                                       "final-5.png"};
+    std::string out;
+    ASSERT_EQ(run(with_viewer({TEST_CLIENT_PATH, "cycles", "6"}), &out), 0);
+    EXPECT_EQ(names_in(snapshots), six) << out;
+    ASSERT_EQ(run(with_viewer({TEST_CLIENT_PATH, "cycles", "1"}), &out), 0);
+    EXPECT_EQ(names_in(snapshots), (std::set<std::string>{".Tevlar.Exe.lock", "final.png"}))
+        << "another run's pictures go";
+}
+
 TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)
 {
     Launch l = with_viewer({TEST_CLIENT_PATH, "hold"});

@@ -88,6 +88,22 @@ TEST(ViewerFileNames, SnapshotPicturesAreFramesWithDigitsAndTheFinal)
         EXPECT_FALSE(is_snapshot_picture(other)) << other;
 }
 
+TEST(ViewerFileNames, EachOpenOfAProgramHasAFinalPictureOfItsOwn)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/usr/bin/demo:0", "final.png"}, {"demo:1", "final-1.png"},
+        {"a:b:1A", "final-1A.png"},       {"no counter", "final.png"},
+        {"odd:1a", "final.png"},          {"ends in a colon:", "final.png"},
+    };
+    for (const auto &[title, want] : cases) {
+        EXPECT_EQ(final_name(title), want) << title;
+        EXPECT_TRUE(is_final_picture(want));
+        EXPECT_TRUE(is_snapshot_picture(want));
+    }
+    for (const char *other : {"final-.png", "final-1a.png", "final-1.png.bak", "final1.png"})
+        EXPECT_FALSE(is_final_picture(other)) << other;
+}
+
 TEST(ViewerFileNames, SIsSavedUnderTheNextFreeCounter)
 {
     namespace fs = std::filesystem;

@@ -54,9 +54,38 @@ std::string frame_name(int number)
     return "frame-" + std::string(digits.size() - 6, '~') + digits + ".png";
 }
 
+namespace
+{
+
+bool all_hex(const std::string &s)
+{
+    return !s.empty() && s.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+} // namespace
+
+std::string final_name(const std::string &title)
+{
+    size_t colon = title.rfind(':');
+    std::string count = colon == std::string::npos ? "" : title.substr(colon + 1);
+    if (!all_hex(count) || count == "0")
+        return "final.png";
+    return "final-" + count + ".png";
+}
+
+bool is_final_picture(const std::string &name)
+{
+    if (name == "final.png")
+        return true;
+    const std::string head = "final-", tail = ".png";
+    return name.size() > head.size() + tail.size() && name.compare(0, head.size(), head) == 0 &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0 &&
+           all_hex(name.substr(head.size(), name.size() - head.size() - tail.size()));
+}
+
 bool is_snapshot_picture(const std::string &name)
 {
-    if (name == kFinalName || name == kLatestName)
+    if (is_final_picture(name) || name == kLatestName)
         return true;
     const std::string head = "frame-", tail = ".png";
     if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||

@@ -21,11 +21,19 @@ std::string saved_picture_name(const std::string &title, const std::string &when
 // that they still do: "frame-~1000000.png", "frame-~~10000000.png".
 std::string frame_name(int number);
 
-inline constexpr char kFinalName[] = "final.png";
 inline constexpr char kLatestName[] = "latest.png";
 
-// Whether a name is of the pictures a headless viewer writes: final.png,
-// latest.png, or a frame_name.
+// The final picture of the open that the title names by its counter (the
+// hexadecimal digits after its last ':'): "final.png" for the first open
+// (and a title with no counter), "final-1.png", "final-1A.png" for later
+// ones, so that each open of a program keeps its own.
+std::string final_name(const std::string &title);
+
+// Whether a name is one final_name gives.
+bool is_final_picture(const std::string &name);
+
+// Whether a name is of the pictures a headless viewer writes: a final
+// picture, latest.png, or a frame_name.
 bool is_snapshot_picture(const std::string &name);
 
 #endif

@@ -29,6 +29,9 @@ int os_make_folders(const std::string &path);
 // dies lets go). EAGAIN when another process holds it.
 int os_lock_in_folder(const std::string &folder, const char *name, int *held);
 void os_unlock(int held);
+// What the held lock file says, and replacing it: who holds it.
+std::string os_read_held(int held);
+int os_write_held(int held, const std::string &text);
 // The names in folder, without "." and "..".
 int os_folder_names(const std::string &folder, std::vector<std::string> *names);
 int os_remove_file(const std::string &path);

@@ -92,6 +92,27 @@ void os_unlock(int held)
         close(held);
 }
 
+std::string os_read_held(int held)
+{
+    char text[64];
+    ssize_t n;
+    do
+        n = pread(held, text, sizeof text, 0);
+    while (n < 0 && errno == EINTR);
+    return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+}
+
+int os_write_held(int held, const std::string &text)
+{
+    if (ftruncate(held, 0) < 0)
+        return errno;
+    ssize_t n;
+    do
+        n = pwrite(held, text.data(), text.size(), 0);
+    while (n < 0 && errno == EINTR);
+    return n < 0 ? errno : 0;
+}
+
 int os_folder_names(const std::string &folder, std::vector<std::string> *names)
 {
     DIR *dir = opendir(folder.c_str());

@@ -30,12 +30,14 @@ int make_and_lock(const std::string &folder, int *lock, std::string *error)
     return err;
 }
 
-void remove_earlier_pictures(const std::string &folder)
+// An earlier run's pictures go; an earlier open's of the same run keeps
+// its final picture (final.png, final-1.png, ...).
+void remove_earlier_pictures(const std::string &folder, bool same_run)
 {
     std::vector<std::string> names;
     os_folder_names(folder, &names);
     for (const std::string &name : names)
-        if (is_snapshot_picture(name))
+        if (is_snapshot_picture(name) && !(same_run && is_final_picture(name)))
             os_remove_file(folder + "/" + name);
 }
 
@@ -62,7 +64,11 @@ int claim_snapshot_folder(const std::string &folder, const std::string &title, u
     }
     if (err)
         return err;
-    remove_earlier_pictures(path);
+    // The lock file names the client that wrote the folder last.
+    const std::string client = std::to_string(client_pid);
+    bool same_run = os_read_held(lock) == client;
+    os_write_held(lock, client);
+    remove_earlier_pictures(path, same_run);
     if (os_free_bytes(path) < kPictureRoom) {
         *error = "no room for pictures in the snapshot folder " + path;
         os_unlock(lock);

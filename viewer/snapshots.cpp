@@ -3,7 +3,8 @@
 //
 // Writes frame-000001.png, frame-000002.png, ... into the snapshot folder
 // (see claim_snapshot_folder), one for each picture a window would have
-// shown, and final.png once the client is gone; FB_VIEWER_SNAPSHOTS_MODE
+// shown, and final.png once the client is gone (final-1.png, final-2.png,
+// ... for a program's later opens, after the title's counter); FB_VIEWER_SNAPSHOTS_MODE
 // =latest writes latest.png over and over instead of the frames, =final
 // only final.png. A picture that cannot be
 // written is skipped and reported once until a write succeeds again; the
@@ -46,8 +47,8 @@ bool snapshot_mode(const std::string &asked, SnapshotMode *mode)
 class Snapshots final : public Output
 {
   public:
-    Snapshots(const SnapshotFolder &claimed, SnapshotMode mode)
-        : folder_(claimed.path), lock_(claimed.lock), mode_(mode)
+    Snapshots(const SnapshotFolder &claimed, SnapshotMode mode, const std::string &title)
+        : folder_(claimed.path), final_(final_name(title)), lock_(claimed.lock), mode_(mode)
     {
     }
 
@@ -79,7 +80,7 @@ class Snapshots final : public Output
         finished_ = true;
         os_make_folders(folder_); // back, if it was removed under us
         std::string error;
-        bool written = write_png(folder_ + "/" + kFinalName, picture, true, &error);
+        bool written = write_png(folder_ + "/" + final_, picture, true, &error);
         // The folder is free for the next run as soon as its picture is there.
         os_unlock(lock_);
         lock_ = -1;
@@ -108,6 +109,7 @@ class Snapshots final : public Output
     }
 
     std::string folder_;
+    std::string final_; // this open's final picture
     int lock_;
     SnapshotMode mode_;
     int frames_ = 0;
@@ -135,5 +137,5 @@ std::unique_ptr<Output> make_snapshots_output(OutputSetup *setup)
         return output_failed(setup, static_cast<uint32_t>(err), error);
     if (!claimed.note.empty())
         say(claimed.note);
-    return std::make_unique<Snapshots>(claimed, mode);
+    return std::make_unique<Snapshots>(claimed, mode, s.title);
 }
