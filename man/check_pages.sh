@@ -117,7 +117,7 @@ for page in man3/*.3; do
   render "$page" >"$tmp/text"
   section "$tmp/text" EXAMPLE | sed -n '/^ *#include/,$p' >"$tmp/example.c"
   [ -s "$tmp/example.c" ] || { fail "$page: EXAMPLE has no C program"; continue; }
-  "$cc" -std=c99 -Wall -Wextra -pedantic -Werror -fsyntax-only -I"$(dirname "$header")" \
+  "$cc" -std=c89 -Wall -Wextra -pedantic -Werror -fsyntax-only -I"$(dirname "$header")" \
     -x c "$tmp/example.c" 2>"$tmp/cc.log" || fail "$page: EXAMPLE does not compile: $(cat "$tmp/cc.log")"
 done
 
