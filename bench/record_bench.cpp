@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // record_bench - the recording's cost per frame (FB_VIEWER_RECORD) for
 // animations of four kinds, against the viewer's conversion of one frame;
-// and the size of the test pattern's three phases recorded.
+// the size of the test pattern's three phases recorded; and a frame file
+// written headless, against half a frame's time at 60 a second, so that
+// every frame of a 60 fps animation is kept with room to spare.
 #include "bench_surface.h"
 #include "picture.h"
+#include "platform.h"
+#include "png_file.h"
 #include "ratio_report.h"
 #include "recording.h"
 #include "testpattern.h"
@@ -166,6 +170,60 @@ void test_pattern(benchmark::State &state)
 }
 BENCHMARK(test_pattern)->Unit(benchmark::kMillisecond);
 
+// The time a snapshot may take: half a frame at 60 a second, by the clock.
+void anchor_half_frame(benchmark::State &state)
+{
+    for (auto _ : state) {
+        uint64_t until = fb_plat_monotonic_ns() + kTickNs / 2;
+        while (fb_plat_monotonic_ns() < until) {
+        }
+    }
+}
+BENCHMARK(anchor_half_frame)->Unit(benchmark::kMillisecond);
+
+std::unique_ptr<Picture> test_pattern_picture()
+{
+    FrameBlock *block = bench::surface();
+    draw_grid_and_frames();
+    draw_band_and_figures();
+    auto p = std::make_unique<Picture>();
+    copy_all(block, p.get());
+    return p;
+}
+
+// Every pixel its own random index: what deflate can do least with.
+std::unique_ptr<Picture> noise_picture()
+{
+    auto p = busy_picture();
+    uint32_t seed = 12345;
+    for (int y = 0; y < FB_HEIGHT; ++y)
+        for (int x = 0; x < FB_WIDTH; ++x)
+            p->pixels[y][x] = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    return p;
+}
+
+// A frame file, as the headless viewer writes each picture.
+template <std::unique_ptr<Picture> (*Make)()> void snapshot(benchmark::State &state)
+{
+    auto p = Make();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("record_bench-" + std::to_string(getpid()) + ".png"))
+                                 .string();
+    std::string error;
+    std::error_code ec;
+    int64_t n = 0;
+    for (auto _ : state) { // a new name each time, as frames have
+        if (!write_png(path + std::to_string(++n), *p, false, &error))
+            state.SkipWithError(error.c_str());
+    }
+    state.counters["bytes"] = double(std::filesystem::file_size(path + "1", ec));
+    for (int64_t i = 1; i <= n; ++i)
+        std::filesystem::remove(path + std::to_string(i), ec);
+}
+BENCHMARK_TEMPLATE(snapshot, test_pattern_picture)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(snapshot, busy_picture)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(snapshot, noise_picture)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -177,5 +235,8 @@ int main(int argc, char **argv)
                                       G{"record<flat_whole>", "anchor_convert", 50.0},
                                       G{"record<busy_whole>", "anchor_convert", 50.0},
                                       G{"record<palette_cycle>", "anchor_convert", 50.0},
+                                      G{"snapshot<test_pattern_picture>", "anchor_half_frame", 1.0},
+                                      G{"snapshot<busy_picture>", "anchor_half_frame", 1.0},
+                                      G{"snapshot<noise_picture>", "anchor_half_frame", 1.0},
                                   });
 }

@@ -5,6 +5,7 @@
 #include "platform.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <climits>
@@ -57,21 +58,18 @@ uint32_t encode(const fb::PngImage &image, PngOutput *out, uint8_t *scratch)
         return out->error ? out->error : ENOMEM;
     }
     png_set_write_fn(png, out, on_png_write, on_png_flush);
-    if (image.compression >= 0)
-        png_set_compression_level(png, image.compression);
-    bool palette = image.kind == fb::PngKind::palette;
-    png_set_IHDR(png, info, image.width, image.height, 8,
-                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (palette) {
-        png_color colours[256];
-        for (int i = 0; i < 256; ++i)
-            colours[i] =
-                png_color{image.palette[i].red, image.palette[i].green, image.palette[i].blue};
-        png_set_PLTE(png, info, colours, 256);
-    }
-    if (!image.filter_rows)
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    // Each row against the one above, then runs of equal bytes only: a
+    // flat or repeated picture comes out small, and noise costs no search
+    // for matches (a third of the time zlib's usual search takes on it).
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = png_color{image.palette[i].red, image.palette[i].green, image.palette[i].blue};
+    png_set_PLTE(png, info, colours, 256);
     png_write_info(png, info);
     for (uint32_t y = 0; y < image.height; ++y)
         png_write_row(png, const_cast<png_bytep>(image.row(image.picture, y, scratch)));
@@ -84,7 +82,7 @@ uint32_t encode(const fb::PngImage &image, PngOutput *out, uint8_t *scratch)
 
 uint32_t fb::png_write_file(const char *path, const PngImage &image)
 {
-    size_t row_bytes = size_t{image.width} * (image.kind == PngKind::rgb ? 3 : 1);
+    size_t row_bytes = image.width;
     auto *scratch = static_cast<uint8_t *>(std::malloc(row_bytes));
     if (!scratch)
         return ENOMEM;

@@ -29,12 +29,9 @@ extern "C" uint32_t fb_save_png(const char *path)
         palette[i] = {block->palette[i].red, block->palette[i].green, block->palette[i].blue};
     fb::PngImage image = {.width = FB_WIDTH,
                           .height = FB_HEIGHT,
-                          .kind = fb::PngKind::palette,
                           .palette = palette,
                           .row = block_row,
                           .picture = block,
-                          .compression = fb::kPalettePngCompression,
-                          .filter_rows = false, // unfiltered rows suit palette pictures best
                           .durable = true};
     return fb::png_write_file(path, image);
 }

@@ -23,12 +23,9 @@ bool write_png(const std::string &path, const Picture &picture, bool durable, st
         palette[i] = {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue};
     fb::PngImage image = {.width = FB_WIDTH,
                           .height = FB_HEIGHT,
-                          .kind = fb::PngKind::palette,
                           .palette = palette,
                           .row = picture_row,
                           .picture = &picture,
-                          .compression = fb::kPalettePngCompression,
-                          .filter_rows = false,
                           .durable = durable};
     if (uint32_t err = fb::png_write_file(path.c_str(), image)) {
         *error = "cannot write " + path + ": " + std::strerror(static_cast<int>(err));
