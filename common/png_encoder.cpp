@@ -78,6 +78,19 @@ uint32_t encode(const fb::PngImage &image, PngOutput *out, uint8_t *scratch)
     return 0;
 }
 
+// Encodes into a file begun, then names it or removes it.
+uint32_t encode_into(int fd, const char *temp, const char *path, const fb::PngImage &image,
+                     uint8_t *scratch)
+{
+    PngOutput out = {fd, 0};
+    uint32_t err = encode(image, &out, scratch);
+    if (err) {
+        fb_plat_file_discard(fd, temp);
+        return err;
+    }
+    return fb_plat_file_commit(fd, temp, path, image.durable);
+}
+
 } // namespace
 
 uint32_t fb::png_write_file(const char *path, const PngImage &image)
@@ -89,13 +102,45 @@ uint32_t fb::png_write_file(const char *path, const PngImage &image)
     char temp[PATH_MAX];
     PngOutput out = {-1, 0};
     uint32_t err = fb_plat_file_begin(path, &out.fd, temp, sizeof temp);
-    if (!err) {
-        err = encode(image, &out, scratch);
-        if (err)
-            fb_plat_file_discard(out.fd, temp);
-        else
-            err = fb_plat_file_commit(out.fd, temp, path, image.durable);
-    }
+    if (!err)
+        err = encode_into(out.fd, temp, path, image, scratch);
     std::free(scratch);
     return err;
+}
+
+uint32_t fb::png_reserve(const char *path, PngReserved *reserved)
+{
+    png_release(reserved);
+    int fd = -1;
+    if (uint32_t err = fb_plat_file_begin(path, &fd, reserved->temp, sizeof reserved->temp))
+        return err;
+    if (uint32_t err = fb_plat_file_reserve(fd, kPngMostBytes)) {
+        fb_plat_file_discard(fd, reserved->temp);
+        return err;
+    }
+    reserved->fd = fd;
+    return 0;
+}
+
+uint32_t fb::png_write_reserved(PngReserved *reserved, const char *path, const PngImage &image)
+{
+    int fd = reserved->fd;
+    reserved->fd = -1;
+    auto *scratch = static_cast<uint8_t *>(std::malloc(image.width));
+    if (!scratch) {
+        if (fd >= 0)
+            fb_plat_file_discard(fd, reserved->temp);
+        return ENOMEM;
+    }
+    uint32_t err = fd >= 0 ? encode_into(fd, reserved->temp, path, image, scratch) : ENOENT;
+    std::free(scratch);
+    // Where the reserved file went with its folder, one made now may still fit.
+    return err == ENOENT ? png_write_file(path, image) : err;
+}
+
+void fb::png_release(PngReserved *reserved)
+{
+    if (reserved->fd >= 0)
+        fb_plat_file_discard(reserved->fd, reserved->temp);
+    reserved->fd = -1;
 }

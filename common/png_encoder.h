@@ -34,6 +34,25 @@ struct PngImage {
 // failed). libpng prints nothing.
 uint32_t png_write_file(const char *path, const PngImage &image);
 
+// The most bytes a 640 x 480 picture's file can take.
+inline constexpr uint64_t kPngMostBytes = 640 * 480 + 64 * 1024;
+
+// A file begun for `path` with the room for a picture taken from the disk
+// already, for a picture that must be written even on a full disk.
+struct PngReserved {
+    int fd = -1;
+    char temp[4096];
+};
+uint32_t png_reserve(const char *path, PngReserved *reserved);
+
+// Writes the picture into the reserved file and names it `path`, as
+// png_write_file does; a file whose reservation was lost (its folder was
+// removed) is written anew. The reservation is used up either way.
+uint32_t png_write_reserved(PngReserved *reserved, const char *path, const PngImage &image);
+
+// Gives the room back unused.
+void png_release(PngReserved *reserved);
+
 } // namespace fb
 
 #endif

@@ -171,7 +171,13 @@ uint32_t fb_plat_file_begin(const char *path, int *fd, char *temp, size_t temp_s
 // Writes all `size` bytes, through interruptions and short writes.
 uint32_t fb_plat_file_write(int fd, const void *data, size_t size);
 
-// Closes the file and renames it to `path`, replacing what was there;
+// Takes `size` bytes of the disk for the file begun, so that writing that
+// much into it later needs no room the disk may no longer have. ENOSPC
+// when the disk has not got them.
+uint32_t fb_plat_file_reserve(int fd, uint64_t size);
+
+// Ends the file where the last write ended (room reserved beyond it goes),
+// closes it and renames it to `path`, replacing what was there;
 // `durable` puts it on the disk first, so that a crash of the machine
 // cannot leave the name on an empty file. On failure the temporary file is
 // removed.

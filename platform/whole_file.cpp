@@ -89,10 +89,22 @@ uint32_t fb_plat_file_write(int fd, const void *data, size_t size)
     return 0;
 }
 
+uint32_t fb_plat_file_reserve(int fd, uint64_t size)
+{
+    int err;
+    do
+        err = posix_fallocate(fd, 0, static_cast<off_t>(size));
+    while (err == EINTR);
+    return static_cast<uint32_t>(err);
+}
+
 uint32_t fb_plat_file_commit(int fd, const char *temp, const char *path, bool durable)
 {
     int err = 0;
-    if (durable && fsync(fd) < 0)
+    off_t end = lseek(fd, 0, SEEK_CUR);
+    if (end < 0 || ftruncate(fd, end) < 0)
+        err = errno;
+    if (err == 0 && durable && fsync(fd) < 0)
         err = errno;
     if (close(fd) < 0 && err == 0 && errno != EINTR)
         err = errno;

@@ -175,6 +175,45 @@ TEST(ViewerLink, AFolderThatIsReadOnlyOrFullFailsTheOpen)
     }
 }
 
+TEST(ViewerLink, AFullDiskLosesFramesOnceButNeverTheFinalPicture)
+{
+    TempDir work;
+    const fs::path folder = work.path() / "small";
+    Mount m(folder, "size=2m");
+    if (!m.ok())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const fs::path log = work.path() / "viewer.log";
+    Launch l = commanded_client(work.path());
+    l.env["FB_VIEWER_SNAPSHOTS"] = folder.string();
+    l.env["FB_VIEWER_LOG"] = log.string();
+    Child cl(l);
+    EXPECT_EQ(cl.read_line(), opened(0));
+    cl.read_line();
+    // Pictures of noise, each about a third of a megabyte, till the disk is full.
+    const std::string skipped = "pictures are skipped until one can be written";
+    int seed = 0;
+    auto full = [&] { return read_file(log).find(skipped) != std::string::npos; };
+    while (!full() && seed < 40) {
+        tell(cl, "noise " + std::to_string(++seed));
+        char frame[32];
+        std::snprintf(frame, sizeof frame, "frame-%06d.png", seed);
+        eventually([&] { return fs::exists(folder / frame) || full(); }); // each one seen
+    }
+    ASSERT_NE(read_file(log).find(skipped), std::string::npos) << "the disk never filled";
+    for (int more = 0; more < 5; ++more)
+        tell(cl, "noise " + std::to_string(++seed));
+    const fs::path golden = work.path() / "golden.png";
+    EXPECT_EQ(tell(cl, "save " + golden.string()), "save=0");
+    cl.write_input("close\n");
+    EXPECT_EQ(cl.read_line(), "close=0");
+    cl.close_input();
+    EXPECT_EQ(cl.wait(), 0);
+    EXPECT_TRUE(read_file(folder / "final.png") == read_file(golden))
+        << "the final picture, whole, in the room kept for it";
+    std::string said = read_file(log);
+    EXPECT_EQ(said.find(skipped), said.rfind(skipped)) << "said once: " << said;
+}
+
 // A stand-in under the viewer's name, in a folder of its own.
 fs::path stand_in(const fs::path &dir, const std::string &script)
 {

@@ -42,10 +42,6 @@ size_t os_name_max(const std::string &folder);
 // Appends the line and a newline to the file, made if missing, in one
 // write, so that lines of several viewers never mix.
 int os_append_line(const std::string &path, const std::string &line);
-// The bytes an unprivileged writer may still put into the folder's file
-// system (the superuser's reserve too when we are it); UINT64_MAX if it
-// will not say.
-uint64_t os_free_bytes(const std::string &folder);
 
 // ---- the time of day ------------------------------------------------------
 

@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -160,20 +159,6 @@ int os_append_line(const std::string &path, const std::string &line)
     int err = n < 0 ? errno : n == static_cast<ssize_t>(text.size()) ? 0 : EIO;
     close(fd);
     return err;
-}
-
-uint64_t os_free_bytes(const std::string &folder)
-{
-    struct statvfs fs;
-    int rc;
-    do
-        rc = statvfs(folder.c_str(), &fs);
-    while (rc < 0 && errno == EINTR);
-    if (rc < 0)
-        return UINT64_MAX;
-    // The blocks kept for the superuser are ours too when we are it.
-    uint64_t blocks = geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
-    return blocks * fs.f_frsize;
 }
 
 std::string os_local_time(const char *format)

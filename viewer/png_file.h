@@ -4,6 +4,7 @@
 #define VIEWER_PNG_FILE_H
 
 #include "picture.h"
+#include "png_encoder.h"
 
 #include <string>
 
@@ -13,5 +14,10 @@
 // on the disk before it is named, for the files a program waits for. False,
 // with *error set, when it cannot be written.
 bool write_png(const std::string &path, const Picture &picture, bool durable, std::string *error);
+
+// The same, durable, into the room `reserved` took for it (see
+// fb::png_reserve), so that a full disk cannot lose it.
+bool write_reserved_png(fb::PngReserved *reserved, const std::string &path, const Picture &picture,
+                        std::string *error);
 
 #endif

@@ -5,17 +5,12 @@
 #include "file_names.h"
 #include "os.h"
 
-#include "framebuffer.h"
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 namespace
 {
-
-// Room enough for the largest picture file: every pixel stored and more.
-constexpr uint64_t kPictureRoom = 2 * FB_BLOCK_SIZE;
 
 // 0, EAGAIN when another viewer holds the folder, or another errno value.
 int make_and_lock(const std::string &folder, int *lock, std::string *error)
@@ -30,6 +25,15 @@ int make_and_lock(const std::string &folder, int *lock, std::string *error)
     return err;
 }
 
+// The hidden file a picture is written in before it is named,
+// ".NAME.XXXXXX": one left there is a killed viewer's, as the folder is ours.
+bool is_unfinished_picture(const std::string &name)
+{
+    size_t dot = name.rfind('.');
+    return name.size() > 8 && name[0] == '.' && dot != std::string::npos &&
+           name.size() - dot == 7 && is_snapshot_picture(name.substr(1, dot - 1));
+}
+
 // An earlier run's pictures go; an earlier open's of the same run keeps
 // its final picture (final.png, final-1.png, ...).
 void remove_earlier_pictures(const std::string &folder, bool same_run)
@@ -37,7 +41,8 @@ void remove_earlier_pictures(const std::string &folder, bool same_run)
     std::vector<std::string> names;
     os_folder_names(folder, &names);
     for (const std::string &name : names)
-        if (is_snapshot_picture(name) && !(same_run && is_final_picture(name)))
+        if ((is_snapshot_picture(name) && !(same_run && is_final_picture(name))) ||
+            is_unfinished_picture(name))
             os_remove_file(folder + "/" + name);
 }
 
@@ -69,11 +74,6 @@ int claim_snapshot_folder(const std::string &folder, const std::string &title, u
     bool same_run = os_read_held(lock) == client;
     os_write_held(lock, client);
     remove_earlier_pictures(path, same_run);
-    if (os_free_bytes(path) < kPictureRoom) {
-        *error = "no room for pictures in the snapshot folder " + path;
-        os_unlock(lock);
-        return ENOSPC;
-    }
     out->path = path;
     out->lock = lock;
     return 0;

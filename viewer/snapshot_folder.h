@@ -19,11 +19,10 @@ struct SnapshotFolder {
 // Makes `folder` with its parents and claims it. When another live viewer
 // holds it, claims a subfolder named after the title and the client's
 // process id instead and says so in *note. Removes the pictures an earlier
-// run left in the folder claimed, and nothing else; an earlier open of the
-// same client keeps its final picture. 0; or an errno value,
-// with a one-line *error naming the path, when no folder can be made or
-// claimed (EBUSY: both are in use), or the one claimed has no room for a
-// picture (ENOSPC).
+// run left in the folder claimed (and pictures a killed viewer left
+// unfinished), and nothing else; an earlier open of the same client keeps
+// its final picture. 0; or an errno value, with a one-line *error naming
+// the path, when no folder can be made or claimed (EBUSY: both are in use).
 int claim_snapshot_folder(const std::string &folder, const std::string &title, uint32_t client_pid,
                           SnapshotFolder *out, std::string *error);
 

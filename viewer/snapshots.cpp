@@ -20,6 +20,7 @@
 #include "snapshot_folder.h"
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -54,7 +55,15 @@ class Snapshots final : public Output
 
     ~Snapshots() override
     {
+        fb::png_release(&final_room_);
         os_unlock(lock_);
+    }
+
+    // The final picture's room, taken now: frames that fill the disk
+    // later cannot lose it.
+    uint32_t reserve()
+    {
+        return fb::png_reserve((folder_ + "/" + final_).c_str(), &final_room_);
     }
 
     bool writes_files() const override
@@ -80,7 +89,7 @@ class Snapshots final : public Output
         finished_ = true;
         os_make_folders(folder_); // back, if it was removed under us
         std::string error;
-        bool written = write_png(folder_ + "/" + final_, picture, true, &error);
+        bool written = write_reserved_png(&final_room_, folder_ + "/" + final_, picture, &error);
         // The folder is free for the next run as soon as its picture is there.
         os_unlock(lock_);
         lock_ = -1;
@@ -110,6 +119,7 @@ class Snapshots final : public Output
 
     std::string folder_;
     std::string final_; // this open's final picture
+    fb::PngReserved final_room_;
     int lock_;
     SnapshotMode mode_;
     int frames_ = 0;
@@ -137,5 +147,12 @@ std::unique_ptr<Output> make_snapshots_output(OutputSetup *setup)
         return output_failed(setup, static_cast<uint32_t>(err), error);
     if (!claimed.note.empty())
         say(claimed.note);
-    return std::make_unique<Snapshots>(claimed, mode, s.title);
+    auto snapshots = std::make_unique<Snapshots>(claimed, mode, s.title);
+    if (uint32_t err = snapshots->reserve())
+        return output_failed(setup, err,
+                             err == ENOSPC
+                                 ? "no room for pictures in the snapshot folder " + claimed.path
+                                 : "cannot write into the snapshot folder " + claimed.path + ": " +
+                                       std::strerror(static_cast<int>(err)));
+    return snapshots;
 }

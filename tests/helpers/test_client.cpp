@@ -18,7 +18,7 @@
 //               "alive" and "message" report again, "title NAME" (or
 //               "title" alone for NULL), "linger K", "draw [COLOUR]", "hand" (a
 //               frame whose pixels are written into the block by hand),
-//               "save PATH", "close", "exit"
+//               "noise SEED", "save PATH", "close", "exit"
 #include "framebuffer.h"
 
 #include <dirent.h>
@@ -163,6 +163,14 @@ int follow_commands()
             for (int y = 20; y < 40; ++y)
                 std::memset(fb_block()->pixels[y] + 20, 200, 30);
             fb_frame_end();
+        } else if (std::strncmp(line, "noise ", 6) == 0) {
+            // A picture deflate can do nothing with: the largest file.
+            static uint8_t noise[FB_HEIGHT][FB_WIDTH];
+            uint32_t seed = static_cast<uint32_t>(std::atoi(line + 6));
+            for (auto &row : noise)
+                for (uint8_t &p : row)
+                    p = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+            fb_put_pixels(0, 0, FB_WIDTH, FB_HEIGHT, &noise[0][0], FB_WIDTH);
         } else if (std::strncmp(line, "save ", 5) == 0) {
             std::printf("save=%u\n", fb_save_png(line + 5));
         } else if (std::strcmp(line, "close") == 0) {
