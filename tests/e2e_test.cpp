@@ -376,6 +376,40 @@ TEST_F(EndToEnd, SixOpensKeepSixFinalPicturesTillTheNextRun)
         << "another run's pictures go";
 }
 
+TEST_F(EndToEnd, ARecordingsFolderIsMadeAndWhatAKilledViewerLeftIsRemoved)
+{
+    const fs::path folder = work.path() / "new" / "recordings";
+    Launch l = with_viewer({TEST_CLIENT_PATH, "viewer"});
+    l.env["FB_VIEWER_RECORD"] = (folder / "run.gif").string();
+    auto unfinished = [&] {
+        int n = 0;
+        for (const std::string &name : names_in(folder))
+            n += name.rfind(".run.gif.", 0) == 0;
+        return n;
+    };
+    {
+        Child c(l);
+        ASSERT_EQ(c.read_line(), "open=0 children=0");
+        c.read_line();
+        std::vector<pid_t> viewers = viewers_of(c.pid());
+        ASSERT_EQ(viewers.size(), 1u);
+        EXPECT_EQ(unfinished(), 1) << "written as it goes, under a hidden name";
+        kill(viewers[0], SIGKILL);
+        c.write_input("close\n");
+        c.close_input();
+        EXPECT_EQ(c.wait(), 0);
+    }
+    EXPECT_EQ(unfinished(), 1) << "left by the killed viewer";
+    Child c(l);
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    c.read_line();
+    EXPECT_EQ(unfinished(), 1) << "the killed viewer's gone, ours there";
+    c.write_input("draw 5\nclose\n");
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+    EXPECT_EQ(names_in(folder), std::set<std::string>{"run.gif"});
+}
+
 TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)
 {
     Launch l = with_viewer({TEST_CLIENT_PATH, "hold"});

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 
 using namespace testutil;
@@ -229,13 +230,13 @@ TEST_F(ViewerUse, FolderRemovedUnderTheViewerIsReportedOnceAndTheFinalPictureSti
 TEST_F(ViewerUse, RecordingThatCannotBeWrittenIsSaidOnceAndThePicturesAreWrittenAllTheSame)
 {
     fs::create_directories(work.path() / "taken.gif");
+    std::ofstream(work.path() / "a-file") << "not a folder";
     struct Case {
         const char *name;
         fs::path record;
         std::string reason;
     } cases[] = {
-        {"a folder that does not exist", work.path() / "missing" / "run.gif",
-         "No such file or directory"},
+        {"a folder that cannot be made", work.path() / "a-file" / "run.gif", "Not a directory"},
         {"a name a folder has", work.path() / "taken.gif", "Is a directory"},
     };
     for (const Case &c : cases) {

@@ -29,6 +29,13 @@ int os_make_folders(const std::string &path);
 // dies lets go). EAGAIN when another process holds it.
 int os_lock_in_folder(const std::string &folder, const char *name, int *held);
 void os_unlock(int held);
+// Holds a lock on an open file while the descriptor lasts: a sign to
+// others that the file is being written.
+void os_hold(int fd);
+// Removes the files in folder named ".NAME.XXXXXX" (a file being written
+// under NAME's temporary name, six characters in place of the X's) that
+// nobody holds: those of writers killed before they were done.
+void os_remove_unheld_temporaries(const std::string &folder, const std::string &name);
 // What the held lock file says, and replacing it: who holds it.
 std::string os_read_held(int held);
 int os_write_held(int held, const std::string &text);

@@ -91,6 +91,35 @@ void os_unlock(int held)
         close(held);
 }
 
+void os_hold(int fd)
+{
+    int rc;
+    do
+        rc = flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+}
+
+void os_remove_unheld_temporaries(const std::string &folder, const std::string &name)
+{
+    std::vector<std::string> names;
+    os_folder_names(folder, &names);
+    const std::string head = "." + name + ".";
+    for (const std::string &entry : names) {
+        if (entry.size() != head.size() + 6 || entry.compare(0, head.size(), head) != 0)
+            continue;
+        const std::string path = folder + "/" + entry;
+        int fd;
+        do
+            fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str()); // its writer is gone
+        close(fd);
+    }
+}
+
 std::string os_read_held(int held)
 {
     char text[64];

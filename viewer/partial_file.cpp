@@ -2,6 +2,7 @@
 // partial_file.cpp - a buffered file under the platform's whole-file rule.
 #include "partial_file.h"
 
+#include "os.h"
 #include "platform.h"
 
 #include <climits>
@@ -36,6 +37,7 @@ bool open_partial(const std::string &path, PartialFile *out, std::string *error)
         *error = "cannot write " + path + ": " + std::strerror(static_cast<int>(err));
         return false;
     }
+    os_hold(fd); // while it is written: see os_remove_unheld_temporaries
     out->fd = fd;
     out->path = path;
     out->temp = temp;

@@ -4,6 +4,7 @@
 
 #include "launch.h"
 #include "messages.h"
+#include "os.h"
 #include "output.h"
 
 #include <algorithm>
@@ -138,6 +139,12 @@ class RecordingOutput final : public Output
 
 bool recording_start(Recording *r, const std::string &path)
 {
+    // Its folder is made as the snapshot folder is, and cleared of what a
+    // killed viewer left unfinished of the same file.
+    size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    os_make_folders(folder);
+    os_remove_unheld_temporaries(folder, path.substr(slash + 1));
     std::string error;
     if (!gif_open(&r->gif, path, &error)) {
         stop_on(r, error);
