@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <set>
 
 #include <signal.h>
@@ -637,14 +638,15 @@ TEST_F(EndToEnd, WindowRecordingIsWholeOnceTheClientEndsOrTheWindowCloses)
 TEST_F(EndToEnd, WindowTitleSaysWhenTheRecordingCannotBeWritten)
 {
     X_SERVER_OR_SKIP(x, false);
-    const fs::path record = work.path() / "missing" / "run.gif";
+    std::ofstream(work.path() / "a-file") << "not a folder";
+    const fs::path record = work.path() / "a-file" / "run.gif";
     Child c(recorded_in_window(x, record));
     pid_t viewer = viewer_with_window(x, c);
     ASSERT_NE(viewer, 0);
     // The program's title first; the pixel under the pointer may come between.
     const std::string title = "\"" + std::string(TESTPATTERN_PATH) + ":0 - ";
     const std::string note =
-        " - not recording: cannot write " + record.string() + ": No such file or directory\"";
+        " - not recording: cannot write " + record.string() + ": Not a directory\"";
     auto info = [&] { return x.run({"/usr/bin/xwininfo", "-id", x.window_of(viewer)}); };
     EXPECT_TRUE(eventually([&] {
         std::string i = info();
