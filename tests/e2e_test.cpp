@@ -411,6 +411,47 @@ TEST_F(EndToEnd, ARecordingsFolderIsMadeAndWhatAKilledViewerLeftIsRemoved)
     EXPECT_EQ(names_in(folder), std::set<std::string>{"run.gif"});
 }
 
+TEST_F(EndToEnd, FiftyClientsAtOnceEachGetTheirOwnFinalPicture)
+{
+    for (bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "one folder for all" : "a folder each");
+        fs::remove_all(snapshots);
+        std::vector<std::unique_ptr<Child>> clients;
+        for (int i = 0; i < 50; ++i) {
+            Launch l = with_viewer({TEST_CLIENT_PATH, "viewer"});
+            if (!shared)
+                l.env["FB_VIEWER_SNAPSHOTS"] = (snapshots / std::to_string(i)).string();
+            clients.push_back(std::make_unique<Child>(l));
+            clients.back()->write_input("draw " + std::to_string(i + 1) + "\n");
+        }
+        // All fifty open at once, then all closed at once.
+        for (auto &c : clients) {
+            ASSERT_EQ(c->read_line(), "open=0 children=0");
+            ASSERT_EQ(c->read_line().rfind("alive=1 message=", 0), 0u); // "... in use ..." or none
+            ASSERT_EQ(c->read_line(), "done draw " + std::to_string(&c - &clients[0] + 1));
+        }
+        for (auto &c : clients) {
+            c->write_input("close\n");
+            c->close_input();
+        }
+        for (int i = 0; i < 50; ++i) {
+            Child &c = *clients[size_t(i)];
+            ASSERT_EQ(c.wait(), 0);
+            // Its folder: its own, the shared one, or a subfolder of it named
+            // after the client when another viewer held the folder.
+            fs::path folder = snapshots / std::to_string(i);
+            if (shared) {
+                fs::path sub = snapshots / ("test_client-0-" + std::to_string(c.pid()));
+                folder = fs::exists(sub) ? sub : snapshots;
+            }
+            RgbImage last = read_png(folder / "final.png");
+            uint8_t grey = uint8_t(255 - (i + 1));
+            ASSERT_EQ(last.width, 640) << folder;
+            EXPECT_EQ(last.at(50, 50), (Rgb{grey, grey, grey})) << folder;
+        }
+    }
+}
+
 TEST_F(EndToEnd, ClientKilledOutrightStillGetsItsFinalPicture)
 {
     Launch l = with_viewer({TEST_CLIENT_PATH, "hold"});
