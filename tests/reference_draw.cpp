@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -294,7 +295,7 @@ void circle(FrameBlock *b, const Edges &e, int32_t cx, int32_t cy, int32_t r)
     flag(b);
 }
 
-// ---- polygons and thick lines -------------------------------
+// ---- polygons, thick lines and the flood fill -------------------------------
 
 namespace
 {
@@ -386,6 +387,33 @@ void thick_line(FrameBlock *b, const Edges &e, int32_t x1, int32_t y1, int32_t x
     int64_t corners[8];
     fb::thick_line_corners(x1, y1, x2, y2, width, corners);
     fill_units(b, e, corners, 4, fb::kThickShift);
+}
+
+void flood_fill(FrameBlock *b, const Edges &e, int32_t x, int32_t y)
+{
+    std::vector<uint8_t> marked(640 * 480, 0);
+    if (visible(e, x, y)) {
+        const uint8_t target = b->pixels[y][x];
+        std::deque<std::pair<int64_t, int64_t>> queue{{x, y}};
+        marked[size_t(y) * 640 + size_t(x)] = 1;
+        while (!queue.empty()) {
+            auto [px, py] = queue.front();
+            queue.pop_front();
+            const int64_t next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+            for (auto &q : next) {
+                if (!visible(e, q[0], q[1]) || b->pixels[q[1]][q[0]] != target ||
+                    marked[size_t(q[1]) * 640 + size_t(q[0])])
+                    continue;
+                marked[size_t(q[1]) * 640 + size_t(q[0])] = 1;
+                queue.push_back({q[0], q[1]});
+            }
+        }
+        uint8_t mode = b->draw_mode;
+        bool set = mode != FB_MODE_OR && mode != FB_MODE_XOR && mode != FB_MODE_AND;
+        if (set && b->current_color == target)
+            std::fill(marked.begin(), marked.end(), 0);
+    }
+    plot_marked(b, marked);
 }
 
 } // namespace ref

@@ -179,7 +179,7 @@ FB_API void fb_box(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
  * as the values are signed and cut under either. */
 FB_API void fb_circle(int32_t cx, int32_t cy, int32_t r);
 
-/* ---- polygons and thick lines -------------------------------------------
+/* ---- polygons, thick lines and flood fill -------------------------------
  * Extensions: a program that calls none of these draws exactly as without
  * them. Their coordinates are signed under either edge rule, anywhere in
  * the 32-bit range; what lies off the picture or outside the clip
@@ -221,6 +221,16 @@ FB_API void fb_fill_polygon(const int32_t *xy, uint32_t n);
  * width of 0 or 1 draws the pixels of fb_line under FB_EDGES_CUT, each
  * once. */
 FB_API void fb_thick_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t width);
+
+/* Fills the region of pixels that have the colour of pixel (x, y) and are
+ * joined to it through such pixels left, right, up or down, all within
+ * the clip rectangle: each is combined once with the current colour by the
+ * draw mode (the region is found from the picture as it was before the
+ * call). Draws nothing when (x, y) lies off the picture or outside the
+ * clip rectangle, or in FB_MODE_SET when the region has the current colour
+ * already. Uses a work area of fixed size in static storage and never
+ * recurses; the time follows the region's runs of pixels in rows. */
+FB_API void fb_flood_fill(int32_t x, int32_t y);
 
 /* Whole frames, for animation. Between fb_frame_begin and fb_frame_end no
  * drawing raises frame_flag, and the viewer keeps showing the last whole

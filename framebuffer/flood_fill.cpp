@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: MIT
+// flood_fill.cpp - the 4-connected region of one colour, combined once.
+//
+// The region is found a run of a row at a time, in bit rows: a row's bits
+// of the region's colour are made from the picture the first time the
+// search reaches the row, before any of its pixels is combined, so a run
+// combined as soon as it is found cannot change what the search sees. A
+// run is marked as it is found and pushed once: the stack never holds
+// more runs than the picture has, and nothing recurses.
+#include "clip.h"
+#include "picture_mask.h"
+#include "spans.h"
+#include "surface.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+
+namespace fb
+{
+namespace
+{
+
+// A row holds at most FB_WIDTH / 2 runs, one pixel apart.
+constexpr uint32_t kMostRuns = FB_HEIGHT * (FB_WIDTH / 2);
+
+// The work area, in static storage: made once, used by every call.
+struct Flood {
+    MaskRow same[FB_HEIGHT];     // the region's colour, in the clip's columns
+    MaskRow taken[FB_HEIGHT];    // runs found so far
+    uint32_t made_by[FB_HEIGHT]; // the call whose bits a row holds
+    uint32_t call;               // this call, never 0
+    uint32_t stack[kMostRuns];   // runs still to look round: y, lo, hi
+    MaskRow columns;             // the clip's columns
+    uint8_t target;
+};
+Flood flood;
+
+#if defined(__x86_64__)
+void same_bits_sse2(const uint8_t *p, uint8_t target, uint64_t *out)
+{
+    const __m128i t = _mm_set1_epi8(char(target));
+    for (uint32_t w = 0; w < kMaskWords; ++w, p += 64) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 4; ++k) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+            bits |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, t)))) << (16 * k);
+        }
+        out[w] = bits;
+    }
+}
+
+__attribute__((target("avx2"))) void same_bits_avx2(const uint8_t *p, uint8_t target, uint64_t *out)
+{
+    const __m256i t = _mm256_set1_epi8(char(target));
+    for (uint32_t w = 0; w < kMaskWords; ++w, p += 64) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+        uint64_t lo = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, t)));
+        uint64_t hi = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, t)));
+        out[w] = lo | hi << 32;
+    }
+}
+
+void same_bits(const uint8_t *p, uint8_t target, uint64_t *out)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        same_bits_avx2(p, target, out);
+    else
+        same_bits_sse2(p, target, out);
+}
+#else
+void same_bits(const uint8_t *p, uint8_t target, uint64_t *out)
+{
+    for (uint32_t w = 0; w < kMaskWords; ++w, p += 64) {
+        uint64_t bits = 0;
+        for (uint32_t i = 0; i < 64; ++i)
+            bits |= uint64_t(p[i] == target) << i;
+        out[w] = bits;
+    }
+}
+#endif
+
+// Row y's bits for this call, made the first time it is asked for.
+void reach_row(FrameBlock *block, uint32_t y)
+{
+    if (flood.made_by[y] == flood.call)
+        return;
+    flood.made_by[y] = flood.call;
+    same_bits(block->pixels[y], flood.target, flood.same[y]);
+    for (uint32_t w = 0; w < kMaskWords; ++w) {
+        flood.same[y][w] &= flood.columns[w];
+        flood.taken[y][w] = 0;
+    }
+}
+
+// Takes the run of row y that holds x (a pixel of the region's colour):
+// marks it, combines it and pushes it.
+uint32_t take_run(FrameBlock *block, uint32_t y, uint32_t x, uint32_t *top)
+{
+    const uint32_t lo = mask_run_start(flood.same[y], x);
+    const uint32_t hi = mask_find(flood.same[y], x, false) - 1;
+    mask_set_run(flood.taken[y], lo, hi);
+    fb_hspan(block, y, lo, hi);
+    flood.stack[(*top)++] = y << 20 | lo << 10 | hi;
+    return hi;
+}
+
+// Takes every run of row y not yet taken that touches columns lo..hi.
+void take_touching(FrameBlock *block, uint32_t y, uint32_t lo, uint32_t hi, uint32_t *top)
+{
+    reach_row(block, y);
+    const MaskRow &same = flood.same[y];
+    for (uint32_t x = mask_find(same, lo, true); x <= hi; x = mask_find(same, x, true)) {
+        if (mask_test(flood.taken[y], x)) // runs are taken whole
+            x = mask_find(same, x, false);
+        else
+            x = take_run(block, y, x, top) + 2;
+    }
+}
+
+void next_call()
+{
+    if (++flood.call == 0) { // after 2^32 calls the marks start again
+        std::fill(std::begin(flood.made_by), std::end(flood.made_by), 0u);
+        flood.call = 1;
+    }
+}
+
+void flood_fill(FrameBlock *block, int32_t x, int32_t y)
+{
+    const ClipRect &clip = fb_state.clip;
+    if (is_empty(clip) || x < clip.x1 || x > clip.x2 || y < clip.y1 || y > clip.y2)
+        return;
+    const uint8_t target = block->pixels[y][x];
+    const Pen pen = fb_pen(block);
+    const bool set = pen.mode != FB_MODE_OR && pen.mode != FB_MODE_XOR && pen.mode != FB_MODE_AND;
+    if (set && pen.color == target)
+        return;
+    next_call();
+    flood.target = target;
+    std::fill(std::begin(flood.columns), std::end(flood.columns), uint64_t{0});
+    mask_set_run(flood.columns, uint32_t(clip.x1), uint32_t(clip.x2));
+    uint32_t top = 0;
+    reach_row(block, uint32_t(y));
+    take_run(block, uint32_t(y), uint32_t(x), &top);
+    while (top > 0) {
+        const uint32_t run = flood.stack[--top];
+        const uint32_t ry = run >> 20, lo = (run >> 10) & 1023, hi = run & 1023;
+        if (ry > uint32_t(clip.y1))
+            take_touching(block, ry - 1, lo, hi, &top);
+        if (ry < uint32_t(clip.y2))
+            take_touching(block, ry + 1, lo, hi, &top);
+    }
+}
+
+} // namespace
+} // namespace fb
+
+extern "C" void fb_flood_fill(int32_t x, int32_t y)
+{
+    FrameBlock *block = fb::open_block();
+    if (!block)
+        return;
+    fb::flood_fill(block, x, y);
+    fb_raise_frame_flag(block);
+}
