@@ -28,18 +28,20 @@ constexpr uint32_t kMostRuns = FB_HEIGHT * (FB_WIDTH / 2);
 
 // The work area, in static storage: made once, used by every call.
 struct Flood {
-    MaskRow same[FB_HEIGHT];     // the region's colour, in the clip's columns
-    MaskRow taken[FB_HEIGHT];    // runs found so far
+    MaskRow free[FB_HEIGHT];     // the region's colour in the clip's columns, not yet taken
     uint32_t made_by[FB_HEIGHT]; // the call whose bits a row holds
     uint32_t call;               // this call, never 0
     uint32_t stack[kMostRuns];   // runs still to look round: y, lo, hi
     MaskRow columns;             // the clip's columns
     uint8_t target;
+    Pen pen;
 };
 Flood flood;
 
+// The bits of a row's 640 pixels equal to `target`, and with `columns`,
+// into out.
 #if defined(__x86_64__)
-void same_bits_sse2(const uint8_t *p, uint8_t target, uint64_t *out)
+void same_bits_sse2(const uint8_t *p, uint8_t target, const uint64_t *columns, uint64_t *out)
 {
     const __m128i t = _mm_set1_epi8(char(target));
     for (uint32_t w = 0; w < kMaskWords; ++w, p += 64) {
@@ -48,11 +50,12 @@ void same_bits_sse2(const uint8_t *p, uint8_t target, uint64_t *out)
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
             bits |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, t)))) << (16 * k);
         }
-        out[w] = bits;
+        out[w] = bits & columns[w];
     }
 }
 
-__attribute__((target("avx2"))) void same_bits_avx2(const uint8_t *p, uint8_t target, uint64_t *out)
+__attribute__((target("avx2"))) void same_bits_avx2(const uint8_t *p, uint8_t target,
+                                                    const uint64_t *columns, uint64_t *out)
 {
     const __m256i t = _mm256_set1_epi8(char(target));
     for (uint32_t w = 0; w < kMaskWords; ++w, p += 64) {
@@ -60,66 +63,59 @@ __attribute__((target("avx2"))) void same_bits_avx2(const uint8_t *p, uint8_t ta
         __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
         uint64_t lo = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, t)));
         uint64_t hi = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, t)));
-        out[w] = lo | hi << 32;
+        out[w] = (lo | hi << 32) & columns[w];
     }
 }
 
-void same_bits(const uint8_t *p, uint8_t target, uint64_t *out)
+void same_bits(const uint8_t *p, uint8_t target, const uint64_t *columns, uint64_t *out)
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
-        same_bits_avx2(p, target, out);
+        same_bits_avx2(p, target, columns, out);
     else
-        same_bits_sse2(p, target, out);
+        same_bits_sse2(p, target, columns, out);
 }
 #else
-void same_bits(const uint8_t *p, uint8_t target, uint64_t *out)
+void same_bits(const uint8_t *p, uint8_t target, const uint64_t *columns, uint64_t *out)
 {
     for (uint32_t w = 0; w < kMaskWords; ++w, p += 64) {
         uint64_t bits = 0;
         for (uint32_t i = 0; i < 64; ++i)
             bits |= uint64_t(p[i] == target) << i;
-        out[w] = bits;
+        out[w] = bits & columns[w];
     }
 }
 #endif
 
-// Row y's bits for this call, made the first time it is asked for.
-void reach_row(FrameBlock *block, uint32_t y)
+// Row y's free bits for this call, made the first time it is asked for.
+inline MaskRow &reach_row(FrameBlock *block, uint32_t y)
 {
-    if (flood.made_by[y] == flood.call)
-        return;
-    flood.made_by[y] = flood.call;
-    same_bits(block->pixels[y], flood.target, flood.same[y]);
-    for (uint32_t w = 0; w < kMaskWords; ++w) {
-        flood.same[y][w] &= flood.columns[w];
-        flood.taken[y][w] = 0;
+    if (flood.made_by[y] != flood.call) {
+        flood.made_by[y] = flood.call;
+        same_bits(block->pixels[y], flood.target, flood.columns, flood.free[y]);
     }
+    return flood.free[y];
 }
 
-// Takes the run of row y that holds x (a pixel of the region's colour):
-// marks it, combines it and pushes it.
-uint32_t take_run(FrameBlock *block, uint32_t y, uint32_t x, uint32_t *top)
+// Takes the free run of row y that holds x: no longer free, combined and
+// pushed. Its last column.
+uint32_t take_run(FrameBlock *block, MaskRow &row, uint32_t y, uint32_t x, uint32_t *top)
 {
-    const uint32_t lo = mask_run_start(flood.same[y], x);
-    const uint32_t hi = mask_find(flood.same[y], x, false) - 1;
-    mask_set_run(flood.taken[y], lo, hi);
-    fb_hspan(block, y, lo, hi);
+    const uint32_t lo = mask_run_start(row, x);
+    const uint32_t hi = mask_find(row, x, false) - 1;
+    mask_clear_run(row, lo, hi);
+    put_span(fb_pixel(block, lo, y), hi - lo + 1, flood.pen);
     flood.stack[(*top)++] = y << 20 | lo << 10 | hi;
     return hi;
 }
 
-// Takes every run of row y not yet taken that touches columns lo..hi.
+// Takes every free run of row y that touches columns lo..hi. Runs are
+// taken whole, so what is left free is whole runs too.
 void take_touching(FrameBlock *block, uint32_t y, uint32_t lo, uint32_t hi, uint32_t *top)
 {
-    reach_row(block, y);
-    const MaskRow &same = flood.same[y];
-    for (uint32_t x = mask_find(same, lo, true); x <= hi; x = mask_find(same, x, true)) {
-        if (mask_test(flood.taken[y], x)) // runs are taken whole
-            x = mask_find(same, x, false);
-        else
-            x = take_run(block, y, x, top) + 2;
-    }
+    MaskRow &row = reach_row(block, y);
+    for (uint32_t x = mask_find(row, lo, true); x <= hi; x = mask_find(row, x, true))
+        x = take_run(block, row, y, x, top) + 2;
 }
 
 void next_call()
@@ -142,11 +138,11 @@ void flood_fill(FrameBlock *block, int32_t x, int32_t y)
         return;
     next_call();
     flood.target = target;
+    flood.pen = pen;
     std::fill(std::begin(flood.columns), std::end(flood.columns), uint64_t{0});
     mask_set_run(flood.columns, uint32_t(clip.x1), uint32_t(clip.x2));
     uint32_t top = 0;
-    reach_row(block, uint32_t(y));
-    take_run(block, uint32_t(y), uint32_t(x), &top);
+    take_run(block, reach_row(block, uint32_t(y)), uint32_t(y), uint32_t(x), &top);
     while (top > 0) {
         const uint32_t run = flood.stack[--top];
         const uint32_t ry = run >> 20, lo = (run >> 10) & 1023, hi = run & 1023;

@@ -43,6 +43,21 @@ inline void mask_set_run(MaskRow &row, uint32_t lo, uint32_t hi)
     row[b] |= last;
 }
 
+// Clears bits lo..hi, lo <= hi.
+inline void mask_clear_run(MaskRow &row, uint32_t lo, uint32_t hi)
+{
+    uint32_t a = lo >> 6, b = hi >> 6;
+    uint64_t first = ~uint64_t{0} << (lo & 63), last = ~uint64_t{0} >> (63 - (hi & 63));
+    if (a == b) {
+        row[a] &= ~(first & last);
+        return;
+    }
+    row[a] &= ~first;
+    for (uint32_t w = a + 1; w < b; ++w)
+        row[w] = 0;
+    row[b] &= ~last;
+}
+
 // The first x >= from whose bit is `value`, or FB_WIDTH when none is.
 inline uint32_t mask_find(const MaskRow &row, uint32_t from, bool value)
 {

@@ -151,46 +151,49 @@ int64_t ceil_div(int64_t a, int64_t b) // b > 0
     return q * b != a && a > 0 ? q + 1 : q;
 }
 
-// An edge from its top (xt, yt) to its bottom (xb, yb), in units. It
-// crosses the centres of rows first..end-1; at the current row its column
-// is ceil(q + r / d) with 0 <= r < d, and each row adds dq + dr / d.
+// An edge from its top (xt, yt) to its bottom (xb, yb), in units, that
+// crosses the centres of rows first..end-1.
 struct Edge {
     int64_t first, end;
     int64_t xt, yt, xb, yb;
-    int64_t q, dq;
-    Wide r, d, dr;
+};
 
-    int64_t column() const
-    {
-        return q + (r != 0);
-    }
-    void start(int64_t y, int shift)
+// An edge on the current row: its column is ceil(q + r / d), 0 <= r < d,
+// kept in `column`; each row adds dq + dr / d. R holds the remainders:
+// 64 bits when every d of the polygon is below 2^62, else 128.
+template <typename R> struct Crossing {
+    int64_t column, q, dq, end;
+    R r, dr, d;
+
+    void start(const Edge &e, int64_t y, int shift)
     {
         const int64_t one = int64_t{1} << shift, half = one / 2, centre = y * one + half;
-        d = Wide(yb - yt) * one;
-        Wide at = Wide(xt - half) * (yb - yt) + Wide(centre - yt) * (xb - xt);
-        Wide qq = floor_div(at, d);
-        q = int64_t(qq);
-        r = at - qq * d;
-        Wide step = Wide(xb - xt) * one, sq = floor_div(step, d);
-        dq = int64_t(sq);
-        dr = step - sq * d;
+        const Wide d_wide = Wide(e.yb - e.yt) * one;
+        const Wide at = Wide(e.xt - half) * (e.yb - e.yt) + Wide(centre - e.yt) * (e.xb - e.xt);
+        const Wide q_wide = floor_div(at, d_wide), step = Wide(e.xb - e.xt) * one;
+        const Wide dq_wide = floor_div(step, d_wide);
+        q = int64_t(q_wide);
+        dq = int64_t(dq_wide);
+        r = R(at - q_wide * d_wide);
+        dr = R(step - dq_wide * d_wide);
+        d = R(d_wide);
+        end = e.end;
+        column = q + (r != 0);
     }
-    void next_row()
+    void next_row() // without a branch: the carry is as likely as not
     {
-        q += dq;
         r += dr;
-        if (r >= d) {
-            r -= d;
-            ++q;
-        }
+        const bool carry = r >= d;
+        q += dq + carry;
+        r -= carry ? d : R(0);
+        column = q + (r != 0);
     }
 };
 
-// The fill's edges and active list, grown as needed and kept.
+// The fill's edges and crossings, grown as needed and kept.
 struct FillBuffers {
     Edge *edges = nullptr;
-    Edge **active = nullptr;
+    void *crossings = nullptr; // room for as many Crossing<Wide>
     size_t capacity = 0;
 };
 FillBuffers buffers;
@@ -204,10 +207,10 @@ bool reserve_edges(size_t n)
     if (!e)
         return false;
     buffers.edges = e;
-    Edge **a = static_cast<Edge **>(std::realloc(buffers.active, want * sizeof(Edge *)));
-    if (!a)
+    void *c = std::realloc(buffers.crossings, want * sizeof(Crossing<Wide>));
+    if (!c)
         return false;
-    buffers.active = a;
+    buffers.crossings = c;
     buffers.capacity = want;
     return true;
 }
@@ -230,22 +233,29 @@ bool take_edge(Edge &e, int64_t ax, int64_t ay, int64_t bx, int64_t by, int shif
     return e.first < e.end && ceil_div(std::min(ax, bx) - half, one) <= clip.x2;
 }
 
-// Fills the polygon of n vertices vertex(i, &x, &y), in units of 2^-shift
-// pixels. false when its edges could not be kept (nothing is drawn).
-template <typename Vertex>
-bool fill_units(FrameBlock *block, size_t n, int shift, const ClipRect &clip, Vertex vertex)
+// Whether every remainder of the edge fits 64 bits with room for a sum:
+// d and the step's remainder below 2^62.
+bool narrow(const Edge &e, int shift)
 {
-    if (!reserve_edges(n))
-        return false;
-    size_t count = 0;
-    for (size_t i = 0; i < n; ++i) {
-        int64_t ax, ay, bx, by;
-        vertex(i, &ax, &ay);
-        vertex(i + 1 == n ? 0 : i + 1, &bx, &by);
-        count += take_edge(buffers.edges[count], ax, ay, bx, by, shift, clip);
-    }
-    Edge *edges = buffers.edges, **active = buffers.active;
-    std::sort(edges, edges + count, [](const Edge &a, const Edge &b) { return a.first < b.first; });
+    const int64_t limit = int64_t{1} << (62 - shift);
+    return e.yb - e.yt < limit && e.xb - e.xt < limit && e.xt - e.xb < limit;
+}
+
+// Inserts c into the crossings a[0..n-1], kept in order of their columns.
+template <typename R> void insert(Crossing<R> *a, size_t n, const Crossing<R> &c)
+{
+    for (; n > 0 && a[n - 1].column > c.column; --n)
+        a[n] = a[n - 1];
+    a[n] = c;
+}
+
+// The rows of the clip rectangle that the count edges (sorted by first
+// row) cross, each row's spans between its crossings paired in order.
+template <typename R>
+void fill_rows(FrameBlock *block, const Edge *edges, size_t count, int shift, const ClipRect &clip)
+{
+    Crossing<R> *active = static_cast<Crossing<R> *>(buffers.crossings);
+    const Pen pen = fb_pen(block);
     size_t next = 0, live = 0;
     for (int64_t y = clip.y1; y <= clip.y2; ++y) {
         if (live == 0) { // skip the rows above the next edge
@@ -254,36 +264,58 @@ bool fill_units(FrameBlock *block, size_t n, int shift, const ClipRect &clip, Ve
             y = std::max(y, edges[next].first);
         }
         for (; next < count && edges[next].first <= y; ++next) {
-            Edge *e = &edges[next];
-            e->start(y, shift);
-            size_t k = live++;
-            for (; k > 0 && active[k - 1]->column() > e->column(); --k)
-                active[k] = active[k - 1];
-            active[k] = e;
+            Crossing<R> c;
+            c.start(edges[next], y, shift);
+            insert(active, live++, c);
         }
         // An odd one out is paired with an edge left out right of the clip.
+        uint8_t *row = fb_pixel(block, 0, uint32_t(y));
         for (size_t k = 0; k < live; k += 2) {
-            const int64_t lo = std::max(active[k]->column(), int64_t{clip.x1});
+            const int64_t lo = std::max(active[k].column, int64_t{clip.x1});
             const int64_t hi =
-                k + 1 < live ? std::min(active[k + 1]->column() - 1, int64_t{clip.x2}) : clip.x2;
+                k + 1 < live ? std::min(active[k + 1].column - 1, int64_t{clip.x2}) : clip.x2;
             if (lo <= hi)
-                fb_hspan(block, uint32_t(y), uint32_t(lo), uint32_t(hi));
+                put_span(row + lo, size_t(hi - lo + 1), pen);
         }
         // Edges that end here leave; the others step on, kept in order of
         // their columns by insertion (they swap only where edges cross).
         size_t kept = 0;
         for (size_t k = 0; k < live; ++k) {
-            Edge *e = active[k];
-            if (e->end <= y + 1)
+            if (active[k].end <= y + 1)
                 continue;
-            e->next_row();
-            size_t j = kept++;
-            for (; j > 0 && active[j - 1]->column() > e->column(); --j)
-                active[j] = active[j - 1];
-            active[j] = e;
+            Crossing<R> c = active[k];
+            c.next_row();
+            insert(active, kept++, c);
         }
         live = kept;
     }
+}
+
+// Fills the polygon of n vertices vertex(i, &x, &y), in units of 2^-shift
+// pixels. false when its edges could not be kept (nothing is drawn).
+template <typename Vertex>
+bool fill_units(FrameBlock *block, size_t n, int shift, const ClipRect &clip, Vertex vertex)
+{
+    if (!reserve_edges(n))
+        return false;
+    size_t count = 0;
+    bool all_narrow = true;
+    for (size_t i = 0; i < n; ++i) {
+        int64_t ax, ay, bx, by;
+        vertex(i, &ax, &ay);
+        vertex(i + 1 == n ? 0 : i + 1, &bx, &by);
+        Edge &e = buffers.edges[count];
+        if (take_edge(e, ax, ay, bx, by, shift, clip)) {
+            all_narrow = all_narrow && narrow(e, shift);
+            ++count;
+        }
+    }
+    Edge *edges = buffers.edges;
+    std::sort(edges, edges + count, [](const Edge &a, const Edge &b) { return a.first < b.first; });
+    if (all_narrow)
+        fill_rows<int64_t>(block, edges, count, shift, clip);
+    else
+        fill_rows<Wide>(block, edges, count, shift, clip);
     return true;
 }
 
