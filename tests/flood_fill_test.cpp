@@ -131,7 +131,7 @@ TEST_F(FloodFill, XorTwiceRestoresThePicture)
     block->draw_mode = FB_MODE_XOR;
     fb_set_color(0x40);
     fb_flood_fill(0, 0);
-    EXPECT_NE(first_difference(block->pixels, before), "");
+    EXPECT_NE(std::memcmp(block->pixels, before, sizeof before), 0) << "the corridors changed";
     fb_flood_fill(0, 0); // the region has the new colour: the same region
     EXPECT_EQ(first_difference(block->pixels, before), "");
     block->draw_mode = FB_MODE_SET;

@@ -94,22 +94,10 @@ void background(uint8_t (*pixels)[FB_WIDTH])
 // and the call raises frame_flag.
 void expect_as_model(FrameBlock *block, const ref::Edges &e, const Shape &k)
 {
-    static FrameBlock model;
     fb_set_clip(e.clip_x1, e.clip_y1, e.clip_x2, e.clip_y2);
-    for (uint8_t mode : {FB_MODE_SET, FB_MODE_OR, FB_MODE_XOR, FB_MODE_AND}) {
-        background(block->pixels);
-        background(model.pixels);
-        block->draw_mode = model.draw_mode = mode;
-        fb_set_color(0x5A);
-        model.current_color = 0x5A;
-        block->frame_flag = 0;
-        draw(k);
-        draw(&model, e, k);
-        EXPECT_EQ(first_difference(block->pixels, model.pixels), "")
-            << str(k) << ", mode " << int(mode);
-        EXPECT_EQ(block->frame_flag, 1u) << str(k) << " raises frame_flag";
-    }
-    block->draw_mode = FB_MODE_SET;
+    expect_as_model(
+        block, {FB_MODE_SET, FB_MODE_OR, FB_MODE_XOR, FB_MODE_AND}, background, [&] { draw(k); },
+        [&](FrameBlock *model) { draw(model, e, k); }, str(k) + ": ");
     fb_set_clip(0, 0, FB_WIDTH - 1, FB_HEIGHT - 1);
 }
 
