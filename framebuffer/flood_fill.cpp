@@ -31,7 +31,7 @@ struct Flood {
     MaskRow free[FB_HEIGHT];     // the region's colour in the clip's columns, not yet taken
     uint32_t made_by[FB_HEIGHT]; // the call whose bits a row holds
     uint32_t call;               // this call, never 0
-    uint32_t stack[kMostRuns];   // runs still to look round: y, lo, hi
+    uint64_t stack[kMostRuns];   // runs still to look round (Run)
     MaskRow columns;             // the clip's columns
     uint8_t target;
     Pen pen;
@@ -97,25 +97,64 @@ inline MaskRow &reach_row(FrameBlock *block, uint32_t y)
     return flood.free[y];
 }
 
+// A run taken, to look round: its row and columns, and the run it was
+// found from (in the row above or below, or none for the first). Within
+// that run's columns the row it lies in holds nothing more to find.
+struct Run {
+    uint32_t y, lo, hi;
+    int from; // -1 above, +1 below, 0 none
+    uint32_t from_lo, from_hi;
+
+    uint64_t packed() const
+    {
+        return uint64_t(y) | uint64_t(lo) << 9 | uint64_t(hi) << 19 | uint64_t(from + 1) << 29 |
+               uint64_t(from_lo) << 31 | uint64_t(from_hi) << 41;
+    }
+    static Run unpack(uint64_t v)
+    {
+        return Run{uint32_t(v & 511),    uint32_t(v >> 9 & 1023),  uint32_t(v >> 19 & 1023),
+                   int(v >> 29 & 3) - 1, uint32_t(v >> 31 & 1023), uint32_t(v >> 41 & 1023)};
+    }
+};
+static_assert(FB_HEIGHT <= 512 && FB_WIDTH <= 1024, "a run packs into 51 bits");
+
 // Takes the free run of row y that holds x: no longer free, combined and
-// pushed. Its last column.
-uint32_t take_run(FrameBlock *block, MaskRow &row, uint32_t y, uint32_t x, uint32_t *top)
+// pushed with `from`, the run it was found from. Its last column.
+uint32_t take_run(FrameBlock *block, MaskRow &row, uint32_t y, uint32_t x, const Run &from,
+                  uint32_t *top)
 {
     const uint32_t lo = mask_run_start(row, x);
     const uint32_t hi = mask_find(row, x, false) - 1;
     mask_clear_run(row, lo, hi);
     put_span(fb_pixel(block, lo, y), hi - lo + 1, flood.pen);
-    flood.stack[(*top)++] = y << 20 | lo << 10 | hi;
+    const int side = from.y < y ? -1 : from.y > y ? 1 : 0;
+    flood.stack[(*top)++] = Run{y, lo, hi, side, from.lo, from.hi}.packed();
     return hi;
 }
 
-// Takes every free run of row y that touches columns lo..hi. Runs are
-// taken whole, so what is left free is whole runs too.
-void take_touching(FrameBlock *block, uint32_t y, uint32_t lo, uint32_t hi, uint32_t *top)
+// Takes every free run of row y that touches columns lo..hi (lo <= hi)
+// of the run `from`. Runs are taken whole, so what is left free is whole
+// runs too.
+void take_touching(FrameBlock *block, uint32_t y, uint32_t lo, uint32_t hi, const Run &from,
+                   uint32_t *top)
 {
     MaskRow &row = reach_row(block, y);
     for (uint32_t x = mask_find(row, lo, true); x <= hi; x = mask_find(row, x, true))
-        x = take_run(block, row, y, x, top) + 2;
+        x = take_run(block, row, y, x, from, top) + 2;
+}
+
+// Looks round run r in row y (r.y - 1 or r.y + 1): on the side it was found
+// from, only past that run's ends.
+void look(FrameBlock *block, const Run &r, uint32_t y, int side, uint32_t *top)
+{
+    if (side != r.from) {
+        take_touching(block, y, r.lo, r.hi, r, top);
+        return;
+    }
+    if (r.lo < r.from_lo)
+        take_touching(block, y, r.lo, r.from_lo - 1, r, top);
+    if (r.hi > r.from_hi)
+        take_touching(block, y, r.from_hi + 1, r.hi, r, top);
 }
 
 void next_call()
@@ -142,14 +181,14 @@ void flood_fill(FrameBlock *block, int32_t x, int32_t y)
     std::fill(std::begin(flood.columns), std::end(flood.columns), uint64_t{0});
     mask_set_run(flood.columns, uint32_t(clip.x1), uint32_t(clip.x2));
     uint32_t top = 0;
-    take_run(block, reach_row(block, uint32_t(y)), uint32_t(y), uint32_t(x), &top);
+    const Run seed{uint32_t(y), uint32_t(x), uint32_t(x), 0, 0, 0};
+    take_run(block, reach_row(block, seed.y), seed.y, seed.lo, seed, &top);
     while (top > 0) {
-        const uint32_t run = flood.stack[--top];
-        const uint32_t ry = run >> 20, lo = (run >> 10) & 1023, hi = run & 1023;
-        if (ry > uint32_t(clip.y1))
-            take_touching(block, ry - 1, lo, hi, &top);
-        if (ry < uint32_t(clip.y2))
-            take_touching(block, ry + 1, lo, hi, &top);
+        const Run r = Run::unpack(flood.stack[--top]);
+        if (r.y > uint32_t(clip.y1))
+            look(block, r, r.y - 1, -1, &top);
+        if (r.y < uint32_t(clip.y2))
+            look(block, r, r.y + 1, 1, &top);
     }
 }
 

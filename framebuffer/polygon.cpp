@@ -283,9 +283,11 @@ void fill_rows(FrameBlock *block, const Edge *edges, size_t count, int shift, co
         for (size_t k = 0; k < live; ++k) {
             if (active[k].end <= y + 1)
                 continue;
-            Crossing<R> c = active[k];
-            c.next_row();
-            insert(active, kept++, c);
+            if (kept != k)
+                active[kept] = active[k];
+            active[kept].next_row();
+            for (size_t j = kept++; j > 0 && active[j - 1].column > active[j].column; --j)
+                std::swap(active[j - 1], active[j]);
         }
         live = kept;
     }
