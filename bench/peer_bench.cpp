@@ -3,10 +3,13 @@
 // instead, on the same workloads, each library on an 8-bit picture of its
 // own kind. The table gives each peer's time over ours; the goal is 1.2.
 // Text is compared per character: gd's font is 8x16 as ours, Allegro's and
-// SDL2_gfx's 8x8.
+// SDL2_gfx's 8x8. Polygons are filled by each library's own edge rule,
+// all even-odd; the flood fills find the open picture and a maze of
+// one-pixel corridors whole, each call.
 // Peers are built only where their packages are installed
 // (scripts/deps.sh --bench-peers).
 #include "bench_surface.h"
+#include "fill_pictures.h"
 #include "framebuffer.h"
 #include "peers/peers.h"
 #include "ratio_report.h"
@@ -16,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace
@@ -28,59 +32,88 @@ void mode(uint8_t m)
     surface()->draw_mode = m;
 }
 
-const peer::Library ours = {
-    "ours",
-    [] { return surface() != nullptr; },
-    [](uint8_t c) {
+// Polygon lists as fb_fill_polygon takes them.
+std::vector<int32_t> as_points(const std::vector<int> &xy)
+{
+    return std::vector<int32_t>(xy.begin(), xy.end());
+}
+
+const peer::Library ours = peer::with_flood_fill(
+    peer::with_polygons(
+        peer::Library{
+            "ours",
+            [] { return surface() != nullptr; },
+            [](uint8_t c) {
+                fb_set_color(c);
+                fb_box(0, 0, 639, 479);
+            },
+            [](uint8_t c) {
+                mode(FB_MODE_XOR);
+                fb_set_color(c);
+                fb_box(0, 0, 639, 479);
+                mode(FB_MODE_SET);
+            },
+            [](uint8_t c) {
+                fb_set_color(c);
+                for (uint32_t y = 0; y < 480; ++y)
+                    fb_line(0, y, 639, y);
+            },
+            [](uint8_t c) {
+                fb_set_color(c);
+                for (uint32_t x = 0; x < 640; ++x)
+                    fb_line(x, 0, x, 479);
+            },
+            nullptr,
+            [](uint8_t c) {
+                fb_set_color(c);
+                for (const peer::Segment &s : peer::sloped_lines())
+                    fb_line(s.x1, s.y1, s.x2, s.y2);
+            },
+            [](uint8_t c) {
+                fb_set_color(c);
+                for (const peer::Segment &s : peer::rectangles())
+                    fb_rect(s.x1, s.y1, s.x2, s.y2);
+            },
+            [](int r, uint8_t c) {
+                fb_set_color(c);
+                fb_circle(320, 240, r);
+            },
+            [] {
+                draw_grid_and_frames();
+                draw_band_and_figures();
+            },
+            [](int x, int y) {
+                fb_put_sprite(x, y, 32, 32, peer::sprite32().data(), 32, peer::kSpriteKey);
+            },
+            [](uint8_t c) {
+                fb_set_color(c);
+                for (int i = 0; i < 1000; ++i) {
+                    peer::Point at = peer::text_place(i);
+                    fb_text(at.x, at.y, peer::text_lines()[size_t(i)].c_str());
+                }
+            },
+        },
+        [](uint8_t c) {
+            static const std::vector<int32_t> xy = as_points(peer::triangles());
+            fb_set_color(c);
+            for (size_t i = 0; i < xy.size(); i += 6)
+                fb_fill_polygon(&xy[i], 3);
+        },
+        [](uint8_t c) {
+            static const std::vector<int32_t> xy = as_points(peer::star());
+            fb_set_color(c);
+            fb_fill_polygon(xy.data(), uint32_t(xy.size() / 2));
+        },
+        [](uint8_t c) {
+            fb_set_color(c);
+            for (const peer::Segment &s : peer::sloped_lines())
+                fb_thick_line(s.x1, s.y1, s.x2, s.y2, peer::kThickWidth);
+        }),
+    [](const uint8_t *pixels) { fb_put_pixels(0, 0, FB_WIDTH, FB_HEIGHT, pixels, FB_WIDTH); },
+    [](int x, int y, uint8_t c) {
         fb_set_color(c);
-        fb_box(0, 0, 639, 479);
-    },
-    [](uint8_t c) {
-        mode(FB_MODE_XOR);
-        fb_set_color(c);
-        fb_box(0, 0, 639, 479);
-        mode(FB_MODE_SET);
-    },
-    [](uint8_t c) {
-        fb_set_color(c);
-        for (uint32_t y = 0; y < 480; ++y)
-            fb_line(0, y, 639, y);
-    },
-    [](uint8_t c) {
-        fb_set_color(c);
-        for (uint32_t x = 0; x < 640; ++x)
-            fb_line(x, 0, x, 479);
-    },
-    nullptr,
-    [](uint8_t c) {
-        fb_set_color(c);
-        for (const peer::Segment &s : peer::sloped_lines())
-            fb_line(s.x1, s.y1, s.x2, s.y2);
-    },
-    [](uint8_t c) {
-        fb_set_color(c);
-        for (const peer::Segment &s : peer::rectangles())
-            fb_rect(s.x1, s.y1, s.x2, s.y2);
-    },
-    [](int r, uint8_t c) {
-        fb_set_color(c);
-        fb_circle(320, 240, r);
-    },
-    [] {
-        draw_grid_and_frames();
-        draw_band_and_figures();
-    },
-    [](int x, int y) {
-        fb_put_sprite(x, y, 32, 32, peer::sprite32().data(), 32, peer::kSpriteKey);
-    },
-    [](uint8_t c) {
-        fb_set_color(c);
-        for (int i = 0; i < 1000; ++i) {
-            peer::Point at = peer::text_place(i);
-            fb_text(at.x, at.y, peer::text_lines()[size_t(i)].c_str());
-        }
-    },
-};
+        fb_flood_fill(x, y);
+    });
 
 const peer::Library *const libraries[] = {
     &ours,
@@ -120,13 +153,44 @@ int next_sprite_y()
     return n = (n + 23) % (480 - 32);
 }
 
-template <typename F> void add(const std::string &workload, const peer::Library &lib, F draw)
+// setup, untimed, before each run of the benchmark.
+template <typename F>
+void add(const std::string &workload, const peer::Library &lib, F draw,
+         std::function<void()> setup = nullptr)
 {
     benchmark::RegisterBenchmark((workload + "/" + lib.name).c_str(),
-                                 [draw](benchmark::State &state) {
+                                 [draw, setup](benchmark::State &state) {
+                                     if (setup)
+                                         setup();
                                      for (auto _ : state)
                                          draw();
                                  });
+}
+
+// A whole picture to flood, in the layout every library's put takes.
+template <pictures::Picture P> const uint8_t *picture()
+{
+    static uint8_t pixels[FB_HEIGHT][FB_WIDTH];
+    static bool made = (P(pixels), true);
+    (void)made;
+    return &pixels[0][0];
+}
+
+// The region's colour (3) and another by turns, neither the walls', so
+// that each call finds the region whole; the picture's put starts it over.
+bool flood_turn;
+
+uint8_t next_flood_colour()
+{
+    return (flood_turn = !flood_turn) ? 200 : 3;
+}
+
+template <pictures::Picture P> std::function<void()> put_for(const peer::Library &lib)
+{
+    return [&lib] {
+        lib.put(picture<P>());
+        flood_turn = false;
+    };
 }
 
 } // namespace
@@ -137,8 +201,8 @@ int main(int argc, char **argv)
     // A peer's time over ours on the same workload, or against `anchor` for
     // information only.
     auto workload = [&](const std::string &name, const peer::Library &lib, auto draw,
-                        const char *anchor = nullptr) {
-        add(name, lib, draw);
+                        const char *anchor = nullptr, std::function<void()> setup = nullptr) {
+        add(name, lib, draw, setup);
         if (&lib != &ours)
             goals.push_back(
                 {name + "/" + lib.name, anchor ? anchor : name + "/ours", anchor ? 0 : 1.2, true});
@@ -174,6 +238,20 @@ int main(int argc, char **argv)
             workload("sprite_32_keyed", l, [&l] { l.sprite(next_sprite_x(), next_sprite_y()); });
         if (l.text) // per character alike; allegro's and sdl_gfx's glyphs are 8x8
             workload("text_1000x40", l, [&l] { l.text(next_colour()); });
+        if (l.triangles)
+            workload("triangles_1000", l, [&l] { l.triangles(next_colour()); });
+        if (l.star)
+            workload("star_100", l, [&l] { l.star(next_colour()); });
+        if (l.thick)
+            workload("thick_1000", l, [&l] { l.thick(next_colour()); });
+        if (l.put && l.flood) {
+            workload(
+                "flood_open", l, [&l] { l.flood(320, 240, next_flood_colour()); }, nullptr,
+                put_for<pictures::open_picture>(l));
+            workload(
+                "flood_maze", l, [&l] { l.flood(0, 0, next_flood_colour()); }, nullptr,
+                put_for<pictures::maze>(l));
+        }
     }
     return bench::run_with_ratios(argc, argv, goals);
 }

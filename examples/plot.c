@@ -4,7 +4,9 @@
  * rectangle: where it shoots off towards an asymptote it leaves the area
  * at its edge, and the axes round the area stay as they were drawn. Waits
  * for Enter. A title above, centred with fb_text_width, and a label on
- * each axis, the y one turned with FB_TEXT_UP.
+ * each axis, the y one turned with FB_TEXT_UP. The area between the
+ * curve and y = 0 is filled with fb_fill_polygon, one polygon a branch,
+ * its rows as far off as the curve's: the fill is cut at the area too.
  *
  *     cc plot.c $(pkg-config --cflags --libs framebuffer) -lm -o plot
  */
@@ -13,7 +15,7 @@
 #include <math.h>
 #include <stdio.h>
 
-enum { AXES = 1, ZERO, CURVE, LABELS };
+enum { AXES = 1, ZERO, CURVE, LABELS, AREA };
 
 /* The plot area in picture pixels, and the stretch of x and y it shows. */
 enum { LEFT = 60, TOP = 40, RIGHT = 599, BOTTOM = 439 };
@@ -54,6 +56,38 @@ static void draw_axes(void)
     fb_line(LEFT, (uint32_t)row_of(0), RIGHT, (uint32_t)row_of(0));
 }
 
+/* Whether the curve jumps across an asymptote between columns a and a + 1. */
+static int asymptote_after(int column)
+{
+    double a = x_at(column), b = x_at(column + 1);
+    return floor((a - kPi / 2) / kPi) != floor((b - kPi / 2) / kPi);
+}
+
+/* Each branch of the curve closed along y = 0 and filled. */
+static void fill_under(void)
+{
+    static int32_t xy[2 * (RIGHT - LEFT + 3)];
+    uint32_t n = 0;
+    int column;
+    fb_set_color(AREA);
+    for (column = LEFT; column <= RIGHT; ++column) {
+        if (n == 0) { /* a branch starts on the zero line */
+            xy[n * 2] = column;
+            xy[n * 2 + 1] = row_of(0);
+            ++n;
+        }
+        xy[n * 2] = column;
+        xy[n * 2 + 1] = row_of(tan(x_at(column)));
+        ++n;
+        if (column == RIGHT || asymptote_after(column)) {
+            xy[n * 2] = column;
+            xy[n * 2 + 1] = row_of(0);
+            fb_fill_polygon(xy, n + 1);
+            n = 0;
+        }
+    }
+}
+
 /* Left edge of s when its middle is to be at middle. */
 static int32_t centred_at(int32_t middle, const char *s)
 {
@@ -88,6 +122,10 @@ int main(void)
     fb_set_palette(ZERO, 190, 190, 190);
     fb_set_palette(CURVE, 200, 30, 60);
     fb_set_palette(LABELS, 0, 0, 0);
+    fb_set_palette(AREA, 250, 215, 222);
+    fb_set_clip(LEFT, TOP, RIGHT, BOTTOM);
+    fill_under();
+    fb_set_clip(0, 0, 639, 479);
     draw_axes();
     draw_labels();
 
@@ -95,12 +133,11 @@ int main(void)
     fb_set_clip(LEFT, TOP, RIGHT, BOTTOM);
     fb_set_color(CURVE);
     for (column = LEFT; column < RIGHT; ++column) {
-        double a = x_at(column), b = x_at(column + 1);
         /* No segment across an asymptote: tan jumps from +inf to -inf there. */
-        if (floor((a - kPi / 2) / kPi) != floor((b - kPi / 2) / kPi))
+        if (asymptote_after(column))
             continue;
-        fb_line((uint32_t)column, (uint32_t)row_of(tan(a)), (uint32_t)(column + 1),
-                (uint32_t)row_of(tan(b)));
+        fb_line((uint32_t)column, (uint32_t)row_of(tan(x_at(column))), (uint32_t)(column + 1),
+                (uint32_t)row_of(tan(x_at(column + 1))));
     }
     fb_set_clip(0, 0, 639, 479);
     fb_set_edges(FB_EDGES_CLAMP);

@@ -12,6 +12,7 @@
 // so a walk can start at any step, and a line far longer than the picture
 // walks only the steps that land in the clip rectangle.
 #include "clip.h"
+#include "line_steps.h"
 #include "pen.h"
 #include "spans.h"
 #include "surface.h"
@@ -81,56 +82,6 @@ __attribute__((noinline)) void vertical_line(FrameBlock *block, uint32_t x, uint
 }
 
 // ---- under FB_EDGES_CUT or a clip rectangle ------------------------------
-
-// One axis of a sloped line: where it starts, which way its steps go, and
-// the clip rectangle's bounds there.
-struct Course {
-    int64_t start;
-    int sign;
-    ClipAxis clip;
-};
-
-// n and m are below 2^32, and t below m + 1 where it is multiplied, so
-// n / 2 + i m and t n stay below 2^64: unsigned 64-bit arithmetic is exact.
-
-// Side steps after step i: s(i) above.
-inline int64_t side_steps(int64_t i, int64_t n, int64_t m)
-{
-    uint64_t a = uint64_t(n / 2) + uint64_t(i) * uint64_t(m);
-    return a == 0 ? 0 : int64_t((a - 1) / uint64_t(n));
-}
-
-// The first step at which s(i) >= t, or n + 1 when there is none. For
-// t >= 1 that is the least i with i m >= t n - n / 2 + 1.
-inline int64_t first_step_with(int64_t t, int64_t n, int64_t m)
-{
-    if (t <= 0)
-        return 0;
-    if (t > m) // s(n) is at most m
-        return n + 1;
-    uint64_t need = uint64_t(t) * uint64_t(n) - uint64_t(n / 2) + 1;
-    return int64_t(std::min((need + uint64_t(m) - 1) / uint64_t(m), uint64_t(n + 1)));
-}
-
-// The steps 0..n whose points lie in the clip rectangle: the main axis
-// moves one a step, the side axis by s(i), which never falls, so each
-// gives one run of steps.
-Interval visible_steps(const Course &main, const Course &side, int64_t n, int64_t m)
-{
-    // The clip rectangle lies on the picture already.
-    Interval along = solve(main.start, main.sign, main.clip.first, main.clip.last);
-    Interval aside = solve(side.start, side.sign, side.clip.first, side.clip.last);
-    int64_t lo = std::max(along.lo, int64_t{0}), hi = std::min(along.hi, n);
-    if (lo > hi)
-        return {lo, hi};
-    // A line that crosses the side axis's bounds within the main axis's
-    // needs a division for each; one that stays inside them none more.
-    if (side_steps(lo, n, m) < aside.lo)
-        lo = first_step_with(aside.lo, n, m);
-    if (side_steps(hi, n, m) > aside.hi)
-        hi = first_step_with(aside.hi + 1, n, m) - 1;
-    return {lo, hi};
-}
 
 // The stepper on the true end points, kept where it lies in the clip
 // rectangle; each point written as often as the whole walk writes it.

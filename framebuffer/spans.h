@@ -53,6 +53,18 @@ inline void fill_run(uint8_t *p, size_t n, uint8_t c)
 // combine_run in the draw mode of pen, built for each vector width where
 // the compiler can; the loader picks the widest this processor has.
 void combine_span(uint8_t *p, size_t n, Pen pen);
+
+// n >= 1 pixels from p in the draw mode of pen, read once by the caller for
+// a whole figure: SET as the line's short runs are, the others as spans.
+inline void put_span(uint8_t *p, size_t n, Pen pen)
+{
+    if (uint8_t(pen.mode - 1) >= FB_MODE_AND) // not OR, XOR or AND: SET
+        fill_run(p, n, pen.color);
+    else if (n >= 64)
+        combine_span(p, n, pen);
+    else
+        with_mode(pen.mode, [&](auto mode) { combine_run<mode()>(p, n, pen.color); });
+}
 } // namespace fb
 
 // Writes one pixel by the plotting rule; (x, y) must be visible.

@@ -78,21 +78,10 @@ void apply(const ref::Edges &e)
 // number of times (XOR), and the call raises frame_flag.
 void expect_as_the_rules(FrameBlock *block, const ref::Edges &e, const Call &k)
 {
-    static FrameBlock model;
     apply(e);
-    for (uint8_t mode : {uint8_t{FB_MODE_SET}, uint8_t{FB_MODE_XOR}}) {
-        std::memset(block->pixels, 0, sizeof block->pixels);
-        std::memset(model.pixels, 0, sizeof model.pixels);
-        block->draw_mode = model.draw_mode = mode;
-        fb_set_color(0x5A);
-        model.current_color = 0x5A;
-        block->frame_flag = 0;
-        draw(k);
-        draw(&model, e, k);
-        EXPECT_EQ(first_difference(block->pixels, model.pixels), "") << "mode " << int(mode);
-        EXPECT_EQ(block->frame_flag, 1u) << "raises frame_flag";
-    }
-    block->draw_mode = FB_MODE_SET;
+    expect_as_model(
+        block, {FB_MODE_SET, FB_MODE_XOR}, cleared, [&] { draw(k); },
+        [&](FrameBlock *model) { draw(model, e, k); }, "");
     apply(ref::Edges{});
 }
 

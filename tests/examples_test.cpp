@@ -143,6 +143,18 @@ void check_plot(const RgbImage &img)
     }
     EXPECT_EQ(bounds_of(img, kBlack, left, top, right, bottom).right, -1) << "text over the plot";
 
+    // The area between the curve and y = 0, filled, and only inside the plot.
+    const Rgb area{250, 215, 222};
+    Box filled = bounds_of(img, area, 0, 0, img.width - 1, img.height - 1);
+    ASSERT_GE(filled.right, 0) << "no area filled";
+    EXPECT_GE(filled.left, left);
+    EXPECT_LE(filled.right, right);
+    EXPECT_GE(filled.top, top);
+    EXPECT_LE(filled.bottom, bottom);
+    EXPECT_EQ(img.at(363, 215), area) << "under tan(pi/4) = 1";
+    EXPECT_EQ(img.at(295, 265), area) << "over tan(-pi/4) = -1";
+    EXPECT_NE(img.at(363, 150), area) << "nothing above the curve";
+
     Box title = bounds_of(img, kBlack, 0, 0, img.width - 1, top - 2);
     ASSERT_GE(title.right, 0) << "no title";
     EXPECT_NEAR(title.left + title.right, img.width - 1, 8) << "title centred";

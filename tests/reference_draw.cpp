@@ -2,9 +2,13 @@
 // reference_draw.cpp - the plain per-pixel drawing rules.
 #include "reference_draw.h"
 
+#include "thick_corners.h"
+
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <utility>
+#include <vector>
 
 namespace ref
 {
@@ -289,6 +293,127 @@ void circle(FrameBlock *b, const Edges &e, int32_t cx, int32_t cy, int32_t r)
     auto wrap = [](int64_t v) { return int64_t(int32_t(uint32_t(uint64_t(v)))); };
     circle_walk(cx, cy, r, [&](int64_t x, int64_t y) { put(b, e, wrap(x), wrap(y)); });
     flag(b);
+}
+
+// ---- polygons, thick lines and the flood fill -------------------------------
+
+namespace
+{
+
+__extension__ typedef __int128 Wide;
+
+// Each pixel with a non-zero count plotted once.
+void plot_marked(FrameBlock *b, const std::vector<uint8_t> &marked)
+{
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x)
+            if (marked[y * 640 + x])
+                plot(b, x, y);
+    flag(b);
+}
+
+// The pixels a cut line from (x1, y1) to (x2, y2) writes, found by drawing
+// it on a picture of its own.
+void mark_line(const Edges &e, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+               std::vector<uint8_t> &marked)
+{
+    static FrameBlock scratch;
+    std::fill(&scratch.pixels[0][0], &scratch.pixels[0][0] + 640 * 480, 0);
+    scratch.draw_mode = FB_MODE_SET;
+    scratch.current_color = 1;
+    Edges cut = e;
+    cut.cut = true;
+    line(&scratch, cut, uint32_t(x1), uint32_t(y1), uint32_t(x2), uint32_t(y2));
+    for (uint32_t i = 0; i < 640 * 480; ++i)
+        marked[i] |= (&scratch.pixels[0][0])[i];
+}
+
+} // namespace
+
+void polygon(FrameBlock *b, const Edges &e, const int32_t *xy, uint32_t n)
+{
+    std::vector<uint8_t> marked(640 * 480, 0);
+    if (xy && n == 1 && visible(e, xy[0], xy[1]))
+        marked[size_t(xy[1]) * 640 + size_t(xy[0])] = 1;
+    for (uint32_t i = 0; xy && n >= 2 && i < (n == 2 ? 1 : n); ++i) {
+        uint32_t j = (i + 1) % n;
+        mark_line(e, xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], marked);
+    }
+    plot_marked(b, marked);
+}
+
+void fill_units(FrameBlock *b, const Edges &e, const int64_t *xy, uint32_t n, int shift)
+{
+    const int64_t one = int64_t{1} << shift, half = one / 2;
+    std::vector<uint8_t> marked(640 * 480, 0);
+    for (int64_t y = 0; y < 480; ++y)
+        for (int64_t x = 0; x < 640; ++x) {
+            if (!visible(e, x, y))
+                continue;
+            const Wide px = Wide(x) * one + half, py = Wide(y) * one + half;
+            bool inside = false;
+            for (uint32_t i = 0; i < n; ++i) {
+                uint32_t j = (i + 1) % n;
+                Wide ax = xy[2 * i], ay = xy[2 * i + 1], bx = xy[2 * j], by = xy[2 * j + 1];
+                if (ay > by)
+                    std::swap(ax, bx), std::swap(ay, by);
+                // Crossed at or left of the centre, on a row from the top
+                // end (included) to the bottom one (left out).
+                if (ay <= py && py < by && (ax - px) * (by - ay) + (py - ay) * (bx - ax) <= 0)
+                    inside = !inside;
+            }
+            marked[size_t(y) * 640 + size_t(x)] = inside;
+        }
+    plot_marked(b, marked);
+}
+
+void fill_polygon(FrameBlock *b, const Edges &e, const int32_t *xy, uint32_t n)
+{
+    if (!xy || n < 3)
+        return polygon(b, e, xy, n);
+    std::vector<int64_t> halves(xy, xy + 2 * size_t{n});
+    for (int64_t &v : halves)
+        v *= 2;
+    fill_units(b, e, halves.data(), n, 1);
+}
+
+void thick_line(FrameBlock *b, const Edges &e, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                uint32_t width)
+{
+    if (width <= 1) {
+        const int32_t xy[4] = {x1, y1, x2, y2};
+        return polygon(b, e, xy, 2);
+    }
+    int64_t corners[8];
+    fb::thick_line_corners(x1, y1, x2, y2, width, corners);
+    fill_units(b, e, corners, 4, fb::kThickShift);
+}
+
+void flood_fill(FrameBlock *b, const Edges &e, int32_t x, int32_t y)
+{
+    std::vector<uint8_t> marked(640 * 480, 0);
+    if (visible(e, x, y)) {
+        const uint8_t target = b->pixels[y][x];
+        std::deque<std::pair<int64_t, int64_t>> queue{{x, y}};
+        marked[size_t(y) * 640 + size_t(x)] = 1;
+        while (!queue.empty()) {
+            auto [px, py] = queue.front();
+            queue.pop_front();
+            const int64_t next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+            for (auto &q : next) {
+                if (!visible(e, q[0], q[1]) || b->pixels[q[1]][q[0]] != target ||
+                    marked[size_t(q[1]) * 640 + size_t(q[0])])
+                    continue;
+                marked[size_t(q[1]) * 640 + size_t(q[0])] = 1;
+                queue.push_back({q[0], q[1]});
+            }
+        }
+        uint8_t mode = b->draw_mode;
+        bool set = mode != FB_MODE_OR && mode != FB_MODE_XOR && mode != FB_MODE_AND;
+        if (set && b->current_color == target)
+            std::fill(marked.begin(), marked.end(), 0);
+    }
+    plot_marked(b, marked);
 }
 
 } // namespace ref

@@ -31,6 +31,17 @@ void rect(FrameBlock *b, const Edges &e, uint32_t x1, uint32_t y1, uint32_t x2, 
 void box(FrameBlock *b, const Edges &e, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
 void circle(FrameBlock *b, const Edges &e, int32_t cx, int32_t cy, int32_t r);
 
+// Polygons, thick lines and the flood fill, always signed and cut; xy as
+// fb_polygon takes it. The fill is the even-odd test of every pixel centre
+// in the clip rectangle against every edge, in exact arithmetic, with
+// vertices in units of 2^-shift pixels (1 for whole pixels).
+void polygon(FrameBlock *b, const Edges &e, const int32_t *xy, uint32_t n);
+void fill_polygon(FrameBlock *b, const Edges &e, const int32_t *xy, uint32_t n);
+void fill_units(FrameBlock *b, const Edges &e, const int64_t *xy, uint32_t n, int shift);
+void thick_line(FrameBlock *b, const Edges &e, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                uint32_t width);
+void flood_fill(FrameBlock *b, const Edges &e, int32_t x, int32_t y);
+
 // A sloped line's side steps after i of its n main steps, m being the
 // shorter extent: the walk's count in closed form, for lines too long to
 // walk step by step.

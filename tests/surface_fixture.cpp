@@ -134,3 +134,29 @@ void expect_same_writes(FrameBlock *block, const std::function<void()> &a,
     }
     block->draw_mode = FB_MODE_SET;
 }
+
+void cleared(uint8_t (*pixels)[FB_WIDTH])
+{
+    std::memset(pixels, 0, size_t{FB_WIDTH} * FB_HEIGHT);
+}
+
+void expect_as_model(FrameBlock *block, std::initializer_list<uint8_t> modes,
+                     void (*paint)(uint8_t (*)[FB_WIDTH]), const std::function<void()> &draw,
+                     const std::function<void(FrameBlock *)> &model, const std::string &what)
+{
+    static FrameBlock plain;
+    for (uint8_t mode : modes) {
+        paint(block->pixels);
+        paint(plain.pixels);
+        block->draw_mode = plain.draw_mode = mode;
+        fb_set_color(0x5A);
+        plain.current_color = 0x5A;
+        block->frame_flag = 0;
+        draw();
+        model(&plain);
+        EXPECT_EQ(first_difference(block->pixels, plain.pixels), "")
+            << what << "mode " << int(mode);
+        EXPECT_EQ(block->frame_flag, 1u) << what << "raises frame_flag";
+    }
+    block->draw_mode = FB_MODE_SET;
+}

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,16 @@ class Surface : public ::testing::Test
     }
     FrameBlock *block = nullptr;
 };
+
+// In each of `modes`, on pictures that paint() makes: draw() on the block
+// and model() on a plain block of its own leave the same picture, and
+// draw() raises frame_flag. `what` names the call in a failure.
+void expect_as_model(FrameBlock *block, std::initializer_list<uint8_t> modes,
+                     void (*paint)(uint8_t (*)[FB_WIDTH]), const std::function<void()> &draw,
+                     const std::function<void(FrameBlock *)> &model, const std::string &what);
+
+// A picture of zeros, for paint.
+void cleared(uint8_t (*pixels)[FB_WIDTH]);
 
 // Both draw calls write the same pixels the same number of times (mod 2).
 void expect_same_writes(FrameBlock *block, const std::function<void()> &a,

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // allegro_peer.cpp - the workloads on an Allegro 4 8-bit memory bitmap.
 // Its rules: end points included, figures cut at the clip rectangle; its
-// text is in its built-in 8x8 font.
+// text is in its built-in 8x8 font; polygons are filled by its own edge
+// rule, even-odd; it has no thick line.
+#include <cstring>
+
 #define ALLEGRO_NO_MAGIC_MAIN
 #include <allegro.h>
 
@@ -53,46 +56,60 @@ struct Draw {
     }
 };
 
+void put_picture(const uint8_t *pixels)
+{
+    for (int y = 0; y < 480; ++y)
+        std::memcpy(bmp->line[y], pixels + 640 * y, 640);
+}
+
 } // namespace
 
-const Library allegro = {
-    "allegro",
-    open_allegro,
-    [](uint8_t c) { rectfill(bmp, 0, 0, 639, 479, c); },
-    [](uint8_t c) {
-        drawing_mode(DRAW_MODE_XOR, nullptr, 0, 0);
-        rectfill(bmp, 0, 0, 639, 479, c);
-        solid_mode();
-    },
-    [](uint8_t c) {
-        for (int y = 0; y < 480; ++y)
-            ::hline(bmp, 0, y, 639, c);
-    },
-    [](uint8_t c) {
-        for (int x = 0; x < 640; ++x)
-            ::vline(bmp, x, 0, 479, c);
-    },
-    nullptr,
-    [](uint8_t c) {
-        for (const Segment &s : sloped_lines())
-            ::line(bmp, s.x1, s.y1, s.x2, s.y2, c);
-    },
-    [](uint8_t c) {
-        for (const Segment &s : rectangles())
-            ::rect(bmp, s.x1, s.y1, s.x2, s.y2, c);
-    },
-    [](int r, uint8_t c) { ::circle(bmp, 320, 240, r, c); },
-    [] {
-        Draw d;
-        draw_pattern(d);
-    },
-    [](int x, int y) { draw_sprite(bmp, sprite, x, y); },
-    [](uint8_t c) {
-        for (int i = 0; i < 1000; ++i) {
-            Point at = text_place(i);
-            textout_ex(bmp, font, text_lines()[size_t(i)].c_str(), at.x, at.y, c, -1);
-        }
-    },
-};
+const Library allegro = with_flood_fill(
+    with_polygons(
+        Library{
+            "allegro",
+            open_allegro,
+            [](uint8_t c) { rectfill(bmp, 0, 0, 639, 479, c); },
+            [](uint8_t c) {
+                drawing_mode(DRAW_MODE_XOR, nullptr, 0, 0);
+                rectfill(bmp, 0, 0, 639, 479, c);
+                solid_mode();
+            },
+            [](uint8_t c) {
+                for (int y = 0; y < 480; ++y)
+                    ::hline(bmp, 0, y, 639, c);
+            },
+            [](uint8_t c) {
+                for (int x = 0; x < 640; ++x)
+                    ::vline(bmp, x, 0, 479, c);
+            },
+            nullptr,
+            [](uint8_t c) {
+                for (const Segment &s : sloped_lines())
+                    ::line(bmp, s.x1, s.y1, s.x2, s.y2, c);
+            },
+            [](uint8_t c) {
+                for (const Segment &s : rectangles())
+                    ::rect(bmp, s.x1, s.y1, s.x2, s.y2, c);
+            },
+            [](int r, uint8_t c) { ::circle(bmp, 320, 240, r, c); },
+            [] {
+                Draw d;
+                draw_pattern(d);
+            },
+            [](int x, int y) { draw_sprite(bmp, sprite, x, y); },
+            [](uint8_t c) {
+                for (int i = 0; i < 1000; ++i) {
+                    Point at = text_place(i);
+                    textout_ex(bmp, font, text_lines()[size_t(i)].c_str(), at.x, at.y, c, -1);
+                }
+            },
+        },
+        [](uint8_t c) {
+            for (size_t i = 0; i < triangles().size(); i += 6)
+                polygon(bmp, 3, &triangles()[i], c);
+        },
+        [](uint8_t c) { polygon(bmp, 100, star().data(), c); }, nullptr),
+    put_picture, [](int x, int y, uint8_t c) { floodfill(bmp, x, y, c); });
 
 } // namespace peer

@@ -5,7 +5,9 @@
 // one-pixel stroke through pixel centres covers both end pixels of an
 // axis-parallel line, a sloped line's pixels come from its coverage rather
 // than a stepper, figures are cut at the surface; no bitwise XOR (its XOR
-// operator is the compositing one).
+// operator is the compositing one). Polygons are filled by the even-odd
+// rule, pixels whose centres lie inside as ours; thick lines are strokes
+// with square caps; no flood fill.
 #include <cairo.h>
 
 #include "peers.h"
@@ -81,59 +83,99 @@ void done()
     cairo_surface_flush(surface);
 }
 
+void fill_path(const int *xy, size_t n, uint8_t c)
+{
+    colour(c);
+    cairo_move_to(cr, xy[0], xy[1]);
+    for (size_t i = 1; i < n; ++i)
+        cairo_line_to(cr, xy[2 * i], xy[2 * i + 1]);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void fill_triangles(uint8_t c)
+{
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    for (size_t i = 0; i < triangles().size(); i += 6)
+        fill_path(&triangles()[i], 3, c);
+    done();
+}
+
+void fill_star(uint8_t c)
+{
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    fill_path(star().data(), star().size() / 2, c);
+    done();
+}
+
+void thick_lines(uint8_t c)
+{
+    colour(c);
+    cairo_set_line_width(cr, kThickWidth);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    for (const Segment &s : sloped_lines()) {
+        segment(s.x1, s.y1, s.x2, s.y2);
+        cairo_stroke(cr);
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_width(cr, 1);
+    done();
+}
+
 } // namespace
 
-const Library cairo = {
-    "cairo",
-    open_cairo,
-    [](uint8_t c) {
-        Draw{}.box(0, 0, 639, 479, c);
-        done();
-    },
-    nullptr,
-    [](uint8_t c) {
-        Draw d;
-        for (int y = 0; y < 480; ++y)
-            d.hline(0, 639, y, c);
-        done();
-    },
-    [](uint8_t c) {
-        Draw d;
-        for (int x = 0; x < 640; ++x)
-            d.vline(x, 0, 479, c);
-        done();
-    },
-    [](uint8_t c) {
-        colour(c);
-        for (int x = 0; x < 640; ++x)
-            cairo_rectangle(cr, x, 0, 1, 480);
-        cairo_fill(cr);
-        done();
-    },
-    [](uint8_t c) {
-        colour(c);
-        for (const Segment &s : sloped_lines()) {
-            segment(s.x1, s.y1, s.x2, s.y2);
-            cairo_stroke(cr);
-        }
-        done();
-    },
-    [](uint8_t c) {
-        Draw d;
-        for (const Segment &s : rectangles())
-            d.rect(s.x1, s.y1, s.x2, s.y2, c);
-        done();
-    },
-    [](int r, uint8_t c) {
-        Draw{}.circle(320, 240, r, c);
-        done();
-    },
-    [] {
-        Draw d;
-        draw_pattern(d);
-        done();
-    },
-    nullptr,
-};
+const Library cairo = with_polygons(Library{
+                                        "cairo",
+                                        open_cairo,
+                                        [](uint8_t c) {
+                                            Draw{}.box(0, 0, 639, 479, c);
+                                            done();
+                                        },
+                                        nullptr,
+                                        [](uint8_t c) {
+                                            Draw d;
+                                            for (int y = 0; y < 480; ++y)
+                                                d.hline(0, 639, y, c);
+                                            done();
+                                        },
+                                        [](uint8_t c) {
+                                            Draw d;
+                                            for (int x = 0; x < 640; ++x)
+                                                d.vline(x, 0, 479, c);
+                                            done();
+                                        },
+                                        [](uint8_t c) {
+                                            colour(c);
+                                            for (int x = 0; x < 640; ++x)
+                                                cairo_rectangle(cr, x, 0, 1, 480);
+                                            cairo_fill(cr);
+                                            done();
+                                        },
+                                        [](uint8_t c) {
+                                            colour(c);
+                                            for (const Segment &s : sloped_lines()) {
+                                                segment(s.x1, s.y1, s.x2, s.y2);
+                                                cairo_stroke(cr);
+                                            }
+                                            done();
+                                        },
+                                        [](uint8_t c) {
+                                            Draw d;
+                                            for (const Segment &s : rectangles())
+                                                d.rect(s.x1, s.y1, s.x2, s.y2, c);
+                                            done();
+                                        },
+                                        [](int r, uint8_t c) {
+                                            Draw{}.circle(320, 240, r, c);
+                                            done();
+                                        },
+                                        [] {
+                                            Draw d;
+                                            draw_pattern(d);
+                                            done();
+                                        },
+                                        nullptr,
+                                    },
+                                    fill_triangles, fill_star, thick_lines);
 
 } // namespace peer

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // gd_peer.cpp - the workloads on a libgd palette image. Its rules: end
 // points included, figures cut at the image; a circle is an ellipse of
-// width and height 2r; no XOR mode; text in its 8x16 font ("large").
+// width and height 2r; no XOR mode; text in its 8x16 font ("large");
+// polygons filled by its own edge rule, even-odd; thick lines left out.
+#include <vector>
+
 #include <gd.h>
 #include <gdfontl.h>
 
@@ -66,17 +69,50 @@ void put_sprite(int x, int y)
     gdImageCopy(image, sprite, x, y, 0, 0, 32, 32);
 }
 
+std::vector<gdPoint> points(const std::vector<int> &xy)
+{
+    std::vector<gdPoint> p;
+    for (size_t i = 0; i < xy.size(); i += 2)
+        p.push_back(gdPoint{xy[i], xy[i + 1]});
+    return p;
+}
+
+void fill_triangles(uint8_t c)
+{
+    static std::vector<gdPoint> p = points(triangles());
+    for (size_t i = 0; i < p.size(); i += 3)
+        gdImageFilledPolygon(image, &p[i], 3, c);
+}
+
+void fill_star(uint8_t c)
+{
+    static std::vector<gdPoint> p = points(star());
+    gdImageFilledPolygon(image, p.data(), int(p.size()), c);
+}
+
+void put_picture(const uint8_t *pixels)
+{
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            image->pixels[y][x] = pixels[640 * y + x];
+}
+
 } // namespace
 
-constexpr Library gd = with_text(library_through<Draw>("gd", open_gd, put_sprite), [](uint8_t c) {
-    gdFontPtr font = gdFontGetLarge();
-    for (int i = 0; i < 1000; ++i) {
-        Point at = text_place(i);
-        gdImageString(
-            image, font, at.x, at.y,
-            reinterpret_cast<unsigned char *>(const_cast<char *>(text_lines()[size_t(i)].c_str())),
-            c);
-    }
-});
+constexpr Library gd_text =
+    with_text(library_through<Draw>("gd", open_gd, put_sprite), [](uint8_t c) {
+        gdFontPtr font = gdFontGetLarge();
+        for (int i = 0; i < 1000; ++i) {
+            Point at = text_place(i);
+            gdImageString(image, font, at.x, at.y,
+                          reinterpret_cast<unsigned char *>(
+                              const_cast<char *>(text_lines()[size_t(i)].c_str())),
+                          c);
+        }
+    });
+
+constexpr Library gd =
+    with_flood_fill(with_polygons(gd_text, fill_triangles, fill_star, nullptr), put_picture,
+                    [](int x, int y, uint8_t c) { gdImageFill(image, x, y, c); });
 
 } // namespace peer

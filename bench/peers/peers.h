@@ -34,27 +34,60 @@ struct Point {
 };
 Point text_place(int i);
 
+// 1,000 triangles with their corners on the picture (x, y three times
+// each), and a star polygon of 100 points on a circle round (320, 240),
+// each joined to the 37th after it: filled, by the even-odd rule where
+// edges cross.
+const std::vector<int> &triangles();
+const std::vector<int> &star();
+// The width of the thick lines drawn along sloped_lines(), square ends.
+constexpr int kThickWidth = 5;
+
 // One library's workloads; a null entry is one it has no operation for.
 struct Library {
     const char *name;
     bool (*open)(); // false: could not start here, so left out
     void (*box_set)(uint8_t c);
     void (*box_xor)(uint8_t c);
-    void (*rows)(uint8_t c);             // 480 full-width horizontal lines
-    void (*columns)(uint8_t c);          // 640 full-height vertical lines
-    void (*columns_one_path)(uint8_t c); // the same as one call, shown for information
-    void (*sloped)(uint8_t c);           // sloped_lines()
-    void (*rects)(uint8_t c);            // rectangles(), outlines
-    void (*circle)(int r, uint8_t c);    // one outline around (320, 240)
-    void (*pattern)();                   // the test pattern's drawing
-    void (*sprite)(int x, int y);        // sprite32() at (x, y), kSpriteKey left out
-    void (*text)(uint8_t c) = nullptr;   // text_lines() at text_place(), in its own font
+    void (*rows)(uint8_t c);                      // 480 full-width horizontal lines
+    void (*columns)(uint8_t c);                   // 640 full-height vertical lines
+    void (*columns_one_path)(uint8_t c);          // the same as one call, shown for information
+    void (*sloped)(uint8_t c);                    // sloped_lines()
+    void (*rects)(uint8_t c);                     // rectangles(), outlines
+    void (*circle)(int r, uint8_t c);             // one outline around (320, 240)
+    void (*pattern)();                            // the test pattern's drawing
+    void (*sprite)(int x, int y);                 // sprite32() at (x, y), kSpriteKey left out
+    void (*text)(uint8_t c) = nullptr;            // text_lines() at text_place(), in its own font
+    void (*triangles)(uint8_t c) = nullptr;       // triangles(), filled
+    void (*star)(uint8_t c) = nullptr;            // star(), filled even-odd
+    void (*thick)(uint8_t c) = nullptr;           // sloped_lines(), kThickWidth wide
+    void (*put)(const uint8_t *pixels) = nullptr; // a whole picture, rows 640 bytes apart
+    void (*flood)(int x, int y, uint8_t c) = nullptr; // the 4-connected region of (x, y) filled
 };
 
 // lib with the text workload added.
 constexpr Library with_text(Library lib, void (*text)(uint8_t c))
 {
     lib.text = text;
+    return lib;
+}
+
+// lib with the polygon workloads added.
+constexpr Library with_polygons(Library lib, void (*triangles)(uint8_t c), void (*star)(uint8_t c),
+                                void (*thick)(uint8_t c))
+{
+    lib.triangles = triangles;
+    lib.star = star;
+    lib.thick = thick;
+    return lib;
+}
+
+// lib with the flood fill added, and the put that sets up its picture.
+constexpr Library with_flood_fill(Library lib, void (*put)(const uint8_t *pixels),
+                                  void (*flood)(int x, int y, uint8_t c))
+{
+    lib.put = put;
+    lib.flood = flood;
     return lib;
 }
 

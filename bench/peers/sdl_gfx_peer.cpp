@@ -2,7 +2,11 @@
 // sdl_gfx_peer.cpp - the workloads with SDL2_gfx on an 8-bit SDL surface,
 // through SDL's software renderer. Its rules: end points included, figures
 // cut at the surface; colours are given as RGBA and SDL maps each call's
-// colour to the nearest palette entry. Its text is in an 8x8 font.
+// colour to the nearest palette entry. Its text is in an 8x8 font, its
+// polygons are filled by its own edge rule, even-odd, and its thick lines
+// are its own (thickLineColor); no flood fill.
+#include <vector>
+
 #include <SDL.h>
 #include <SDL2_gfxPrimitives.h>
 
@@ -80,9 +84,41 @@ void put_sprite(int x, int y)
     SDL_BlitSurface(sprite, nullptr, surface, &to);
 }
 
+// The points' x and y apart, as SDL2_gfx takes them.
+struct Points {
+    std::vector<Sint16> x, y;
+    explicit Points(const std::vector<int> &xy)
+    {
+        for (size_t i = 0; i < xy.size(); i += 2) {
+            x.push_back(Sint16(xy[i]));
+            y.push_back(Sint16(xy[i + 1]));
+        }
+    }
+};
+
+void fill_triangles(uint8_t c)
+{
+    static const Points p(triangles());
+    for (size_t i = 0; i < p.x.size(); i += 3)
+        filledPolygonColor(renderer, &p.x[i], &p.y[i], 3, rgba(c));
+}
+
+void fill_star(uint8_t c)
+{
+    static const Points p(star());
+    filledPolygonColor(renderer, p.x.data(), p.y.data(), int(p.x.size()), rgba(c));
+}
+
+void thick_lines(uint8_t c)
+{
+    for (const Segment &s : sloped_lines())
+        thickLineColor(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2), Sint16(s.y2),
+                       Uint8(kThickWidth), rgba(c));
+}
+
 } // namespace
 
-constexpr Library sdl_gfx =
+constexpr Library sdl_gfx_text =
     with_text(library_through<Draw>("sdl_gfx", open_sdl_gfx, put_sprite), [](uint8_t c) {
         for (int i = 0; i < 1000; ++i) {
             Point at = text_place(i);
@@ -90,5 +126,7 @@ constexpr Library sdl_gfx =
                         rgba(c));
         }
     });
+
+constexpr Library sdl_gfx = with_polygons(sdl_gfx_text, fill_triangles, fill_star, thick_lines);
 
 } // namespace peer

@@ -2,6 +2,7 @@
 // workloads.cpp - the random figures every library draws.
 #include "peers.h"
 
+#include <cmath>
 #include <random>
 
 namespace peer
@@ -65,6 +66,35 @@ const std::vector<std::string> &text_lines()
 Point text_place(int i)
 {
     return {i % 2 * 320, i / 2 % 30 * 16};
+}
+
+const std::vector<int> &triangles()
+{
+    static const std::vector<int> t = [] {
+        std::mt19937 rng(3);
+        std::uniform_int_distribution<int> x(0, 639), y(0, 479);
+        std::vector<int> v;
+        for (int i = 0; i < 3000; ++i) {
+            v.push_back(x(rng));
+            v.push_back(y(rng));
+        }
+        return v;
+    }();
+    return t;
+}
+
+const std::vector<int> &star()
+{
+    static const std::vector<int> s = [] {
+        std::vector<int> v;
+        for (int i = 0; i < 100; ++i) {
+            const double a = 2 * M_PI * (i * 37 % 100) / 100;
+            v.push_back(int(std::lround(320 + 230 * std::cos(a))));
+            v.push_back(int(std::lround(240 + 230 * std::sin(a))));
+        }
+        return v;
+    }();
+    return s;
 }
 
 } // namespace peer

@@ -229,6 +229,59 @@ FB_API void fb_box(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
  * as the values are signed and cut under either. */
 FB_API void fb_circle(int32_t cx, int32_t cy, int32_t r);
 
+/* ---- polygons, thick lines and flood fill -------------------------------
+ * Extensions: a program that calls none of these draws exactly as without
+ * them. Their coordinates are signed under either edge rule, anywhere in
+ * the 32-bit range; what lies off the picture or outside the clip
+ * rectangle is cut, and the cost follows the part that can be visible.
+ * Each writes every pixel it draws exactly once, in the current colour and
+ * draw mode, and raises frame_flag once (inside a frame, fb_frame_end
+ * does), also when nothing was visible. */
+
+/* Draws the closed outline through the n points xy[0], xy[1] (x, y of the
+ * first), ..., xy[2n-2], xy[2n-1]: the pixels of the lines from each point
+ * to the next and from the last to the first, each line's pixels those of
+ * fb_line under FB_EDGES_CUT (its stepper's points from the first end to
+ * the second, and both ends). A pixel where lines meet, cross or overlap
+ * is written once all the same. n = 2 draws the one line between the
+ * points, n = 1 the point; NULL or n = 0 draws nothing. */
+FB_API void fb_polygon(const int32_t *xy, uint32_t n);
+
+/* Fills the polygon through the n points of xy (as fb_polygon) by the
+ * even-odd rule: with the vertices at pixel corners, pixel (x, y) is drawn
+ * when its centre (x + 1/2, y + 1/2) lies inside, that is when a ray from
+ * it to the left crosses the edges an odd number of times. A centre that
+ * lies on an edge or a vertex counts as the point just to its right and,
+ * by less, just below it: a centre on a left or a top edge is inside, on a
+ * right or a bottom edge outside (with whole-number vertices a centre
+ * never falls on a horizontal edge or a vertex). So polygons that share
+ * edges, a picture cut into triangles say, cover each pixel once, and a
+ * self-intersecting polygon is filled where it winds an odd number of
+ * times. A polygon of no area draws nothing. NULL, n = 0, 1 or 2 draw as
+ * fb_polygon does. The edges are kept in a buffer the library grows and
+ * keeps; when memory for it cannot be had, nothing is drawn. */
+FB_API void fb_fill_polygon(const int32_t *xy, uint32_t n);
+
+/* Draws a line width pixels wide from (x1, y1) to (x2, y2): the filled
+ * rectangle, by fb_fill_polygon's rule, centred on the segment between the
+ * centres of the two end points' pixels and reaching width / 2 beyond each
+ * of them, as a square pen would (a line with both ends on one pixel is a
+ * width x width square). Its corners are exact to 1/65536 of a pixel: the
+ * half-width steps along and across the line are rounded to that once. A
+ * width of 0 or 1 draws the pixels of fb_line under FB_EDGES_CUT, each
+ * once. */
+FB_API void fb_thick_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t width);
+
+/* Fills the region of pixels that have the colour of pixel (x, y) and are
+ * joined to it through such pixels left, right, up or down, all within
+ * the clip rectangle: each is combined once with the current colour by the
+ * draw mode (the region is found from the picture as it was before the
+ * call). Draws nothing when (x, y) lies off the picture or outside the
+ * clip rectangle, or in FB_MODE_SET when the region has the current colour
+ * already. Uses a work area of fixed size in static storage and never
+ * recurses; the time follows the region's runs of pixels in rows. */
+FB_API void fb_flood_fill(int32_t x, int32_t y);
+
 /* Whole frames, for animation. Between fb_frame_begin and fb_frame_end no
  * drawing raises frame_flag, and the viewer keeps showing the last whole
  * picture; fb_frame_end raises it once, and the viewer shows everything
@@ -278,13 +331,15 @@ enum {
  * its edges: a line's pixels are those of the same line walked from
  * (x1, y1), each written as often, a rectangle's edges and a box's rows are
  * cut rather than moved, and fb_put_pixels puts the part of its source
- * that lands on the picture. fb_circle, fb_put_sprite and fb_text take
- * signed values under either rule. Any other value changes nothing. */
+ * that lands on the picture. fb_circle, fb_put_sprite, fb_text and the
+ * polygon, thick line and flood fill calls take signed values under either
+ * rule. Any other value changes nothing. */
 FB_API void fb_set_edges(int rule);
 
 /* Sets the clip rectangle, corners inclusive and in any order, itself cut
  * to the picture: every drawing call (fb_line, fb_rect, fb_box, fb_circle,
- * fb_put_pixels, fb_put_sprite and fb_text) leaves out what lies outside
+ * fb_polygon, fb_fill_polygon, fb_thick_line, fb_flood_fill, fb_put_pixels,
+ * fb_put_sprite and fb_text) leaves out what lies outside
  * it (after FB_EDGES_CLAMP's clamping, where that applies),
  * and otherwise draw as they would without it: what is drawn inside is
  * written as often as before. fb_set_clip(0, 0, 639, 479), or any

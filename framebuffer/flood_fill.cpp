@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: MIT
+// flood_fill.cpp - the 4-connected region of one colour, combined once.
+//
+// The region is found a run of a row at a time, in bit rows: a row's bits
+// of the region's colour are made from the picture the first time the
+// search reaches the row, before any of its pixels is combined, so a run
+// combined as soon as it is found cannot change what the search sees. A
+// run is marked as it is found and pushed once: the stack never holds
+// more runs than the picture has, and nothing recurses.
+#include "clip.h"
+#include "picture_mask.h"
+#include "spans.h"
+#include "surface.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+
+namespace fb
+{
+namespace
+{
+
+// A row holds at most FB_WIDTH / 2 runs, one pixel apart.
+constexpr uint32_t kMostRuns = FB_HEIGHT * (FB_WIDTH / 2);
+
+// The work area, in static storage: made once, used by every call.
+struct Flood {
+    MaskRow free[FB_HEIGHT];     // the region's colour in the clip's columns, not yet taken
+    uint32_t made_by[FB_HEIGHT]; // the call whose bits a row holds
+    uint32_t call;               // this call, never 0
+    uint64_t stack[kMostRuns];   // runs still to look round (Run)
+    MaskRow columns;             // the clip's columns
+    uint8_t target;
+    Pen pen;
+};
+Flood flood;
+
+// The bits of a row's 640 pixels equal to `target`, and with `columns`,
+// into out.
+#if defined(__x86_64__)
+void same_bits_sse2(const uint8_t *p, uint8_t target, const uint64_t *columns, uint64_t *out)
+{
+    const __m128i t = _mm_set1_epi8(char(target));
+    for (uint32_t w = 0; w < kMaskWords; ++w, p += 64) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 4; ++k) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+            bits |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, t)))) << (16 * k);
+        }
+        out[w] = bits & columns[w];
+    }
+}
+
+__attribute__((target("avx2"))) void same_bits_avx2(const uint8_t *p, uint8_t target,
+                                                    const uint64_t *columns, uint64_t *out)
+{
+    const __m256i t = _mm256_set1_epi8(char(target));
+    for (uint32_t w = 0; w < kMaskWords; ++w, p += 64) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+        uint64_t lo = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, t)));
+        uint64_t hi = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, t)));
+        out[w] = (lo | hi << 32) & columns[w];
+    }
+}
+
+void same_bits(const uint8_t *p, uint8_t target, const uint64_t *columns, uint64_t *out)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        same_bits_avx2(p, target, columns, out);
+    else
+        same_bits_sse2(p, target, columns, out);
+}
+#else
+void same_bits(const uint8_t *p, uint8_t target, const uint64_t *columns, uint64_t *out)
+{
+    for (uint32_t w = 0; w < kMaskWords; ++w, p += 64) {
+        uint64_t bits = 0;
+        for (uint32_t i = 0; i < 64; ++i)
+            bits |= uint64_t(p[i] == target) << i;
+        out[w] = bits & columns[w];
+    }
+}
+#endif
+
+// Row y's free bits for this call, made the first time it is asked for.
+inline MaskRow &reach_row(FrameBlock *block, uint32_t y)
+{
+    if (flood.made_by[y] != flood.call) {
+        flood.made_by[y] = flood.call;
+        same_bits(block->pixels[y], flood.target, flood.columns, flood.free[y]);
+    }
+    return flood.free[y];
+}
+
+// A run taken, to look round: its row and columns, and the run it was
+// found from (in the row above or below, or none for the first). Within
+// that run's columns the row it lies in holds nothing more to find.
+struct Run {
+    uint32_t y, lo, hi;
+    int from; // -1 above, +1 below, 0 none
+    uint32_t from_lo, from_hi;
+
+    uint64_t packed() const
+    {
+        return uint64_t(y) | uint64_t(lo) << 9 | uint64_t(hi) << 19 | uint64_t(from + 1) << 29 |
+               uint64_t(from_lo) << 31 | uint64_t(from_hi) << 41;
+    }
+    static Run unpack(uint64_t v)
+    {
+        return Run{uint32_t(v & 511),    uint32_t(v >> 9 & 1023),  uint32_t(v >> 19 & 1023),
+                   int(v >> 29 & 3) - 1, uint32_t(v >> 31 & 1023), uint32_t(v >> 41 & 1023)};
+    }
+};
+static_assert(FB_HEIGHT <= 512 && FB_WIDTH <= 1024, "a run packs into 51 bits");
+
+// Takes the free run of row y that holds x: no longer free, combined and
+// pushed with `from`, the run it was found from. Its last column.
+uint32_t take_run(FrameBlock *block, MaskRow &row, uint32_t y, uint32_t x, const Run &from,
+                  uint32_t *top)
+{
+    const uint32_t lo = mask_run_start(row, x);
+    const uint32_t hi = mask_find(row, x, false) - 1;
+    mask_clear_run(row, lo, hi);
+    put_span(fb_pixel(block, lo, y), hi - lo + 1, flood.pen);
+    const int side = from.y < y ? -1 : from.y > y ? 1 : 0;
+    flood.stack[(*top)++] = Run{y, lo, hi, side, from.lo, from.hi}.packed();
+    return hi;
+}
+
+// Takes every free run of row y that touches columns lo..hi (lo <= hi)
+// of the run `from`. Runs are taken whole, so what is left free is whole
+// runs too.
+void take_touching(FrameBlock *block, uint32_t y, uint32_t lo, uint32_t hi, const Run &from,
+                   uint32_t *top)
+{
+    MaskRow &row = reach_row(block, y);
+    for (uint32_t x = mask_find(row, lo, true); x <= hi; x = mask_find(row, x, true))
+        x = take_run(block, row, y, x, from, top) + 2;
+}
+
+// Looks round run r in row y (r.y - 1 or r.y + 1): on the side it was found
+// from, only past that run's ends.
+void look(FrameBlock *block, const Run &r, uint32_t y, int side, uint32_t *top)
+{
+    if (side != r.from) {
+        take_touching(block, y, r.lo, r.hi, r, top);
+        return;
+    }
+    if (r.lo < r.from_lo)
+        take_touching(block, y, r.lo, r.from_lo - 1, r, top);
+    if (r.hi > r.from_hi)
+        take_touching(block, y, r.from_hi + 1, r.hi, r, top);
+}
+
+void next_call()
+{
+    if (++flood.call == 0) { // after 2^32 calls the marks start again
+        std::fill(std::begin(flood.made_by), std::end(flood.made_by), 0u);
+        flood.call = 1;
+    }
+}
+
+void flood_fill(FrameBlock *block, int32_t x, int32_t y)
+{
+    const ClipRect &clip = fb_state.clip;
+    if (is_empty(clip) || x < clip.x1 || x > clip.x2 || y < clip.y1 || y > clip.y2)
+        return;
+    const uint8_t target = block->pixels[y][x];
+    const Pen pen = fb_pen(block);
+    const bool set = pen.mode != FB_MODE_OR && pen.mode != FB_MODE_XOR && pen.mode != FB_MODE_AND;
+    if (set && pen.color == target)
+        return;
+    next_call();
+    flood.target = target;
+    flood.pen = pen;
+    std::fill(std::begin(flood.columns), std::end(flood.columns), uint64_t{0});
+    mask_set_run(flood.columns, uint32_t(clip.x1), uint32_t(clip.x2));
+    uint32_t top = 0;
+    const Run seed{uint32_t(y), uint32_t(x), uint32_t(x), 0, 0, 0};
+    take_run(block, reach_row(block, seed.y), seed.y, seed.lo, seed, &top);
+    while (top > 0) {
+        const Run r = Run::unpack(flood.stack[--top]);
+        if (r.y > uint32_t(clip.y1))
+            look(block, r, r.y - 1, -1, &top);
+        if (r.y < uint32_t(clip.y2))
+            look(block, r, r.y + 1, 1, &top);
+    }
+}
+
+} // namespace
+} // namespace fb
+
+extern "C" void fb_flood_fill(int32_t x, int32_t y)
+{
+    FrameBlock *block = fb::open_block();
+    if (!block)
+        return;
+    fb::flood_fill(block, x, y);
+    fb_raise_frame_flag(block);
+}
