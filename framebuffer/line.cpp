@@ -95,6 +95,10 @@ void cut_sloped_line(FrameBlock *block, int64_t x1, int64_t y1, int64_t x2, int6
     const bool along_x = dx >= dy; // 45 degrees runs along x, as on the picture
     const Course &main = along_x ? h : v, &side = along_x ? v : h;
     const int64_t n = along_x ? dx : dy, m = along_x ? dy : dx;
+    // The second end point is plotted besides the walk, whose last step
+    // need not land on it (a walk of one step along x stays on its row).
+    if (x2 >= clip.x1 && x2 <= clip.x2 && y2 >= clip.y1 && y2 <= clip.y2)
+        fb_plot(block, uint32_t(x2), uint32_t(y2));
     const Interval steps = visible_steps(main, side, n, m);
     if (steps.lo > steps.hi)
         return;
@@ -115,8 +119,6 @@ void cut_sloped_line(FrameBlock *block, int64_t x1, int64_t y1, int64_t x2, int6
         else
             walk<mode()>(p, step_y, step_x, steps.hi - steps.lo, n, m, err, pen.color);
     });
-    if (steps.hi == n) // the second end point, plotted before the walk too
-        fb_plot(block, uint32_t(x2), uint32_t(y2));
 }
 
 // Any line with its end points as the edge rule reads them, cut to the

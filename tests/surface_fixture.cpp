@@ -106,6 +106,7 @@ void expect_writes(FrameBlock *block, const std::function<void()> &draw, const W
         block->draw_mode = p.mode;
         fb_set_color(p.color);
         block->frame_flag = 0;
+        block->palette_flag = 0x5A5A5A5A; // right after the pixels: a stray write shows
         draw();
         for (int y = 0; y < FB_HEIGHT; ++y)
             for (int x = 0; x < FB_WIDTH; ++x) {
@@ -114,6 +115,8 @@ void expect_writes(FrameBlock *block, const std::function<void()> &draw, const W
             }
         EXPECT_EQ(first_difference(block->pixels, want), "") << p.name;
         EXPECT_EQ(block->frame_flag, 1u) << "the operation raises frame_flag";
+        EXPECT_EQ(block->palette_flag, 0x5A5A5A5Au) << "nothing written past the pixels";
+        block->palette_flag = 0;
     }
     block->draw_mode = FB_MODE_SET;
 }
