@@ -67,6 +67,20 @@ void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b);
 // `count` whole rows from row `first` on, as one run.
 void fb_rows(FrameBlock *block, uint32_t first, uint32_t count);
 
+namespace fb
+{
+// Rows y1..y2 (y1 <= y2) from column x1 to x2 (x1 <= x2), all on the picture.
+inline void fill_box(FrameBlock *block, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
+{
+    if (x1 == 0 && x2 == FB_WIDTH - 1) {
+        fb_rows(block, y1, y2 - y1 + 1); // whole rows lie end to end
+    } else {
+        for (uint32_t y = y1; y <= y2; ++y)
+            fb_hspan(block, y, x1, x2);
+    }
+}
+} // namespace fb
+
 // Tells the viewer the pixels changed; the last store of every operation.
 // Inside a frame the viewer is told once, by fb_frame_end.
 inline void fb_raise_frame_flag(FrameBlock *block)
