@@ -72,7 +72,7 @@ void pie_in(FrameBlock *block, const ClipRect &clip, int64_t cx, int64_t cy, int
         Interval runs[2];
         int n = sector_runs(s, cy - y, a - cx, b - cx, runs);
         for (int i = 0; i < n; ++i)
-            fb_hspan(block, uint32_t(y), uint32_t(cx + runs[i].lo), uint32_t(cx + runs[i].hi));
+            shape_span(block, uint32_t(y), uint32_t(cx + runs[i].lo), uint32_t(cx + runs[i].hi));
     });
 }
 

@@ -17,7 +17,7 @@ inline void cut_hspan(FrameBlock *block, const ClipRect &clip, int64_t y, int64_
 {
     int64_t lo, hi;
     if (a <= b && cut_range(a, b, across(clip), &lo, &hi))
-        fb_hspan(block, uint32_t(y), uint32_t(lo), uint32_t(hi));
+        shape_span(block, uint32_t(y), uint32_t(lo), uint32_t(hi));
 }
 
 // A filled pixel is on the outline unless its neighbours left, right, above
@@ -41,6 +41,20 @@ void outline(FrameBlock *block, const ClipRect &clip, int64_t cx, int64_t cy,
     });
 }
 
+// An ellipse wholly in the clip rectangle, a pair of rows at a time: its
+// radii are below the picture's size, so 64 bits hold the inequality, and
+// the half width falls row by row from rx.
+void fill_inside(FrameBlock *block, int64_t cx, int64_t cy, int64_t rx, int64_t ry)
+{
+    const int64_t rx2 = rx * rx, ry2 = ry * ry, rr = rx2 * ry2;
+    int64_t w = rx;
+    for (int64_t t = 0; t <= ry; ++t) {
+        while (w * w * ry2 + t * t * rx2 > rr)
+            --w;
+        mirrored_spans(block, cx, cy, t, w);
+    }
+}
+
 } // namespace
 } // namespace fb
 
@@ -61,7 +75,12 @@ extern "C" void fb_fill_ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry)
     FrameBlock *block = open_block();
     if (!block)
         return;
-    if (rx >= 0 && ry >= 0 && !is_empty(fb_state.clip))
-        fill_rows(block, fb_state.clip, cx, cy, EllipseRows{rx, ry});
+    const ClipRect &clip = fb_state.clip;
+    if (rx >= 0 && ry >= 0 && !is_empty(clip)) {
+        if (wholly_in(clip, cx, cy, rx, ry))
+            fill_inside(block, cx, cy, rx, ry);
+        else
+            fill_rows(block, clip, cx, cy, EllipseRows{rx, ry});
+    }
     fb_raise_frame_flag(block);
 }

@@ -67,7 +67,13 @@ struct DiscRows {
 // dx^2 ry^2 + dy^2 rx^2 <= rx^2 ry^2, exact in 128 bits for any radii
 // 0..INT32_MAX. The products of two squares are below 2^124.
 struct EllipseRows {
-    int64_t rx, ry;
+    EllipseRows(int64_t x, int64_t y)
+        : rx(x), ry(y), rx2(x * x), ry2(y * y), rr(__int128(rx2) * ry2)
+    {
+    }
+
+    int64_t rx, ry, rx2, ry2;
+    __int128 rr;
 
     int64_t extent() const
     {
@@ -75,8 +81,7 @@ struct EllipseRows {
     }
     bool fits(int64_t t, int64_t w) const
     {
-        return w <= rx && __int128(w * w) * (ry * ry) + __int128(t * t) * (rx * rx) <=
-                              __int128(rx * rx) * (ry * ry);
+        return w <= rx && __int128(w * w) * ry2 + __int128(t * t) * rx2 <= rr;
     }
     int64_t width(int64_t t) const
     {
@@ -96,6 +101,43 @@ struct EllipseRows {
         return largest_fitting(int64_t(est), 0, ry, [&](int64_t t) { return fits(t, w); });
     }
 };
+
+// n >= 1 pixels from p: fb_hspan's work, but SET takes fill_run's few
+// stores, the common short span of a small figure, and the others the
+// vector loops.
+inline void put_run(uint8_t *p, size_t n, Pen pen)
+{
+    if (pen.mode == FB_MODE_SET)
+        fill_run(p, n, pen.color);
+    else if (n >= 64)
+        combine_span(p, n, pen);
+    else
+        with_mode(pen.mode, [&](auto mode) { combine_run<mode()>(p, n, pen.color); });
+}
+
+// One row's span a..b (a <= b, on the picture).
+inline void shape_span(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b)
+{
+    put_run(fb_pixel(block, a, y), b - a + 1, fb_pen(block));
+}
+
+// Rows cy - t and cy + t (row cy alone for t = 0) from cx - w to cx + w,
+// all of it in the clip rectangle: the path of shapes that lie wholly in it.
+inline void mirrored_spans(FrameBlock *block, int64_t cx, int64_t cy, int64_t t, int64_t w)
+{
+    const Pen pen = fb_pen(block);
+    uint8_t *left = fb_pixel(block, uint32_t(cx - w), uint32_t(cy));
+    const ptrdiff_t down = ptrdiff_t(t) * FB_WIDTH;
+    const size_t n = size_t(2 * w + 1);
+    put_run(left - down, n, pen);
+    if (t != 0)
+        put_run(left + down, n, pen);
+}
+
+inline bool wholly_in(const ClipRect &clip, int64_t cx, int64_t cy, int64_t rx, int64_t ry)
+{
+    return cx - rx >= clip.x1 && cx + rx <= clip.x2 && cy - ry >= clip.y1 && cy + ry <= clip.y2;
+}
 
 // w(t) for rising t: from the last row's width a few steps in, else afresh.
 template <typename Shape> class WidthWalk
@@ -160,7 +202,7 @@ void fill_rows(FrameBlock *block, const ClipRect &clip, int64_t cx, int64_t cy, 
     each_row(shape, top, bottom, cy, full, [&](int64_t y, int64_t t, WidthWalk<Shape> &walk) {
         int64_t w = walk.at(t), a, b;
         if (cut_range(cx - w, cx + w, across(clip), &a, &b))
-            fb_hspan(block, uint32_t(y), uint32_t(a), uint32_t(b));
+            shape_span(block, uint32_t(y), uint32_t(a), uint32_t(b));
     });
 }
 
