@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -79,6 +80,14 @@ const peer::Library ours = {
             peer::Point at = peer::text_place(i);
             fb_text(at.x, at.y, peer::text_lines()[size_t(i)].c_str());
         }
+    },
+    [](int r, uint8_t c) {
+        fb_set_color(c);
+        fb_disc(320, 240, r);
+    },
+    [](int rx, int ry, uint8_t c) {
+        fb_set_color(c);
+        fb_fill_ellipse(320, 240, rx, ry);
     },
 };
 
@@ -174,6 +183,13 @@ int main(int argc, char **argv)
             workload("sprite_32_keyed", l, [&l] { l.sprite(next_sprite_x(), next_sprite_y()); });
         if (l.text) // per character alike; allegro's and sdl_gfx's glyphs are 8x8
             workload("text_1000x40", l, [&l] { l.text(next_colour()); });
+        if (l.disc)
+            for (int r : {10, 100, 200})
+                workload("disc_" + std::to_string(r), l, [&l, r] { l.disc(r, next_colour()); });
+        if (l.ellipse)
+            for (auto [rx, ry] : {std::pair{20, 10}, {150, 60}, {60, 200}})
+                workload("ellipse_" + std::to_string(rx) + "x" + std::to_string(ry), l,
+                         [&l, rx, ry] { l.ellipse(rx, ry, next_colour()); });
     }
     return bench::run_with_ratios(argc, argv, goals);
 }

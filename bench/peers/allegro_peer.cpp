@@ -93,6 +93,8 @@ const Library allegro = {
             textout_ex(bmp, font, text_lines()[size_t(i)].c_str(), at.x, at.y, c, -1);
         }
     },
+    [](int r, uint8_t c) { circlefill(bmp, 320, 240, r, c); },
+    [](int rx, int ry, uint8_t c) { ellipsefill(bmp, 320, 240, rx, ry, c); },
 };
 
 } // namespace peer

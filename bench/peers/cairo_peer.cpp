@@ -81,6 +81,19 @@ void done()
     cairo_surface_flush(surface);
 }
 
+// A filled ellipse around the centre of pixel (x, y): the unit circle scaled.
+void fill_ellipse(int x, int y, int rx, int ry, int c)
+{
+    colour(c);
+    cairo_save(cr);
+    cairo_translate(cr, x + 0.5, y + 0.5);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_fill(cr);
+    done();
+}
+
 } // namespace
 
 const Library cairo = {
@@ -134,6 +147,9 @@ const Library cairo = {
         done();
     },
     nullptr,
+    nullptr,
+    [](int r, uint8_t c) { fill_ellipse(320, 240, r, r, c); },
+    [](int rx, int ry, uint8_t c) { fill_ellipse(320, 240, rx, ry, c); },
 };
 
 } // namespace peer

@@ -68,15 +68,20 @@ void put_sprite(int x, int y)
 
 } // namespace
 
-constexpr Library gd = with_text(library_through<Draw>("gd", open_gd, put_sprite), [](uint8_t c) {
-    gdFontPtr font = gdFontGetLarge();
-    for (int i = 0; i < 1000; ++i) {
-        Point at = text_place(i);
-        gdImageString(
-            image, font, at.x, at.y,
-            reinterpret_cast<unsigned char *>(const_cast<char *>(text_lines()[size_t(i)].c_str())),
-            c);
-    }
-});
+constexpr Library gd = with_curves(
+    with_text(library_through<Draw>("gd", open_gd, put_sprite),
+              [](uint8_t c) {
+                  gdFontPtr font = gdFontGetLarge();
+                  for (int i = 0; i < 1000; ++i) {
+                      Point at = text_place(i);
+                      gdImageString(image, font, at.x, at.y,
+                                    reinterpret_cast<unsigned char *>(
+                                        const_cast<char *>(text_lines()[size_t(i)].c_str())),
+                                    c);
+                  }
+              }),
+    // An ellipse of width and height 2r, as its circles are.
+    [](int r, uint8_t c) { gdImageFilledEllipse(image, 320, 240, 2 * r, 2 * r, c); },
+    [](int rx, int ry, uint8_t c) { gdImageFilledEllipse(image, 320, 240, 2 * rx, 2 * ry, c); });
 
 } // namespace peer

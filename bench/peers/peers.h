@@ -40,21 +40,32 @@ struct Library {
     bool (*open)(); // false: could not start here, so left out
     void (*box_set)(uint8_t c);
     void (*box_xor)(uint8_t c);
-    void (*rows)(uint8_t c);             // 480 full-width horizontal lines
-    void (*columns)(uint8_t c);          // 640 full-height vertical lines
-    void (*columns_one_path)(uint8_t c); // the same as one call, shown for information
-    void (*sloped)(uint8_t c);           // sloped_lines()
-    void (*rects)(uint8_t c);            // rectangles(), outlines
-    void (*circle)(int r, uint8_t c);    // one outline around (320, 240)
-    void (*pattern)();                   // the test pattern's drawing
-    void (*sprite)(int x, int y);        // sprite32() at (x, y), kSpriteKey left out
-    void (*text)(uint8_t c) = nullptr;   // text_lines() at text_place(), in its own font
+    void (*rows)(uint8_t c);                  // 480 full-width horizontal lines
+    void (*columns)(uint8_t c);               // 640 full-height vertical lines
+    void (*columns_one_path)(uint8_t c);      // the same as one call, shown for information
+    void (*sloped)(uint8_t c);                // sloped_lines()
+    void (*rects)(uint8_t c);                 // rectangles(), outlines
+    void (*circle)(int r, uint8_t c);         // one outline around (320, 240)
+    void (*pattern)();                        // the test pattern's drawing
+    void (*sprite)(int x, int y);             // sprite32() at (x, y), kSpriteKey left out
+    void (*text)(uint8_t c) = nullptr;        // text_lines() at text_place(), in its own font
+    void (*disc)(int r, uint8_t c) = nullptr; // one filled circle around (320, 240)
+    void (*ellipse)(int rx, int ry, uint8_t c) = nullptr; // one filled ellipse around (320, 240)
 };
 
 // lib with the text workload added.
 constexpr Library with_text(Library lib, void (*text)(uint8_t c))
 {
     lib.text = text;
+    return lib;
+}
+
+// lib with the filled circle and ellipse workloads added.
+constexpr Library with_curves(Library lib, void (*disc)(int r, uint8_t c),
+                              void (*ellipse)(int rx, int ry, uint8_t c))
+{
+    lib.disc = disc;
+    lib.ellipse = ellipse;
     return lib;
 }
 

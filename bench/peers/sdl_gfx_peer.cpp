@@ -82,13 +82,18 @@ void put_sprite(int x, int y)
 
 } // namespace
 
-constexpr Library sdl_gfx =
-    with_text(library_through<Draw>("sdl_gfx", open_sdl_gfx, put_sprite), [](uint8_t c) {
-        for (int i = 0; i < 1000; ++i) {
-            Point at = text_place(i);
-            stringColor(renderer, Sint16(at.x), Sint16(at.y), text_lines()[size_t(i)].c_str(),
-                        rgba(c));
-        }
+constexpr Library sdl_gfx = with_curves(
+    with_text(library_through<Draw>("sdl_gfx", open_sdl_gfx, put_sprite),
+              [](uint8_t c) {
+                  for (int i = 0; i < 1000; ++i) {
+                      Point at = text_place(i);
+                      stringColor(renderer, Sint16(at.x), Sint16(at.y),
+                                  text_lines()[size_t(i)].c_str(), rgba(c));
+                  }
+              }),
+    [](int r, uint8_t c) { filledCircleColor(renderer, 320, 240, Sint16(r), rgba(c)); },
+    [](int rx, int ry, uint8_t c) {
+        filledEllipseColor(renderer, 320, 240, Sint16(rx), Sint16(ry), rgba(c));
     });
 
 } // namespace peer
