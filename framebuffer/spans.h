@@ -52,20 +52,20 @@ inline void fill_run(uint8_t *p, size_t n, uint8_t c)
 
 // combine_run in the draw mode of pen, built for each vector width where
 // the compiler can; the loader picks the widest this processor has.
-void combine_span(uint8_t *p, size_t n, Pen pen);
+void combine_span(uint8_t *p, size_t n, Pen pen) noexcept;
 } // namespace fb
 
 // Writes one pixel by the plotting rule; (x, y) must be visible.
-void fb_plot(FrameBlock *block, uint32_t x, uint32_t y);
+void fb_plot(FrameBlock *block, uint32_t x, uint32_t y) noexcept;
 
 // Every column from min(a, b) to max(a, b) on row y; y, a, b on the picture.
-void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b);
+void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b) noexcept;
 
 // Every row from min(a, b) to max(a, b) in column x; x, a, b on the picture.
-void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b);
+void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b) noexcept;
 
 // `count` whole rows from row `first` on, as one run.
-void fb_rows(FrameBlock *block, uint32_t first, uint32_t count);
+void fb_rows(FrameBlock *block, uint32_t first, uint32_t count) noexcept;
 
 namespace fb
 {
