@@ -125,13 +125,12 @@ inline void shape_span(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b)
 // all of it in the clip rectangle: the path of shapes that lie wholly in it.
 inline void mirrored_spans(FrameBlock *block, int64_t cx, int64_t cy, int64_t t, int64_t w)
 {
-    const Pen pen = fb_pen(block);
     uint8_t *left = fb_pixel(block, uint32_t(cx - w), uint32_t(cy));
     const ptrdiff_t down = ptrdiff_t(t) * FB_WIDTH;
     const size_t n = size_t(2 * w + 1);
-    put_run(left - down, n, pen);
+    put_run(left - down, n, fb_pen(block)); // the pen once a span, as pen.h has it
     if (t != 0)
-        put_run(left + down, n, pen);
+        put_run(left + down, n, fb_pen(block));
 }
 
 inline bool wholly_in(const ClipRect &clip, int64_t cx, int64_t cy, int64_t rx, int64_t ry)

@@ -604,4 +604,21 @@ TEST_F(Curves, NothingVisibleStillRaisesTheFlag)
     set_clip(Clip{});
 }
 
+// Inside a frame none of them raises the flag; the frame's end does.
+TEST_F(Curves, InsideAFrameOnlyTheEndRaisesTheFlag)
+{
+    const Call calls[] = {
+        {kDisc, 320, 240, 50},       {kEllipse, 320, 240, 50, 20}, {kFillEllipse, 320, 240, 50, 20},
+        {kArc, 320, 240, 50, 0, 90}, {kPie, 320, 240, 50, 0, 90},  {kDisc, 9000, 240, 50}};
+    for (const Call &k : calls) {
+        SCOPED_TRACE(str(k));
+        block->frame_flag = FB_FLAG_SEEN;
+        fb_frame_begin();
+        draw(k);
+        EXPECT_EQ(block->frame_flag, uint32_t{FB_FLAG_SEEN});
+        fb_frame_end();
+        EXPECT_EQ(block->frame_flag, uint32_t{FB_FLAG_CHANGED});
+    }
+}
+
 } // namespace
