@@ -107,33 +107,38 @@ inline bool in_sector(const Sector &s, int64_t dx, int64_t dy)
 }
 
 // The part of lo..hi (lo <= hi) where a test holds that holds on a prefix
-// of it (prefix) or on a suffix; found by halving, so a row costs its log.
-template <typename Test> Interval run_where(int64_t lo, int64_t hi, bool prefix, Test test)
+// of it (prefix) or on a suffix. A row wholly in or out takes two tests,
+// a boundary at the guess two more; else halving finds it.
+template <typename Test>
+Interval run_where(int64_t lo, int64_t hi, bool prefix, double guess, Test test)
 {
-    if (prefix) {
-        if (!test(lo))
-            return {lo, lo - 1};
-        int64_t a = lo, b = hi; // test(a) holds
-        while (a < b) {
-            int64_t m = a + (b - a + 1) / 2;
-            if (test(m))
-                a = m;
-            else
-                b = m - 1;
-        }
-        return {lo, a};
+    // In prefix terms: the last x where the test holds (suffix: fails).
+    auto in = [&](int64_t x) { return test(x) == prefix; };
+    auto run = [&](int64_t last) { return prefix ? Interval{lo, last} : Interval{last + 1, hi}; };
+    if (!in(lo))
+        return run(lo - 1);
+    if (in(hi))
+        return run(hi);
+    int64_t a = lo, b = hi - 1; // in(a), and the boundary lies in a..b
+    if (guess > double(lo) && guess < double(hi)) {
+        int64_t g = std::clamp(int64_t(std::floor(guess)), lo, hi - 1);
+        if (in(g) && !in(g + 1))
+            return run(g);
     }
-    if (!test(hi))
-        return {hi + 1, hi};
-    int64_t a = lo, b = hi; // test(b) holds
     while (a < b) {
-        int64_t m = a + (b - a) / 2;
-        if (test(m))
-            b = m;
+        int64_t m = a + (b - a + 1) / 2;
+        if (in(m))
+            a = m;
         else
-            a = m + 1;
+            b = m - 1;
     }
-    return {b, hi};
+    return run(a);
+}
+
+// Where the ray r meets the row dy, to guess a boundary's place.
+inline double crossing(Vec r, int64_t dy)
+{
+    return r.y == 0 ? 0.0 : double(dy) * double(r.x) / double(r.y);
 }
 
 // The pixels dx = lo..hi (lo <= hi) of the row dy (y upwards) that lie in
@@ -156,8 +161,12 @@ inline int sector_runs(const Sector &s, int64_t dy, int64_t lo, int64_t hi, Inte
     }
     // Along a row the angle falls as dx rises above the centre and rises
     // below it, so each ray's test holds on a prefix or a suffix.
-    Interval a = run_where(lo, hi, dy > 0, [&](int64_t x) { return !before({x, dy}, s.from); });
-    Interval b = run_where(lo, hi, dy < 0, [&](int64_t x) { return before({x, dy}, s.to); });
+    Interval a = run_where(lo, hi, dy > 0, crossing(s.from, dy), [&](int64_t x) {
+        return !before({x, dy}, s.from);
+    });
+    Interval b = run_where(lo, hi, dy < 0, crossing(s.to, dy), [&](int64_t x) {
+        return before({x, dy}, s.to);
+    });
     if (!s.wraps) {
         Interval both{std::max(a.lo, b.lo), std::min(a.hi, b.hi)};
         if (both.lo <= both.hi)
