@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -38,81 +39,90 @@ std::vector<int32_t> as_points(const std::vector<int> &xy)
     return std::vector<int32_t>(xy.begin(), xy.end());
 }
 
-const peer::Library ours = peer::with_flood_fill(
-    peer::with_polygons(
-        peer::Library{
-            "ours",
-            [] { return surface() != nullptr; },
-            [](uint8_t c) {
-                fb_set_color(c);
-                fb_box(0, 0, 639, 479);
+const peer::Library ours = peer::with_curves(
+    peer::with_flood_fill(
+        peer::with_polygons(
+            peer::Library{
+                "ours",
+                [] { return surface() != nullptr; },
+                [](uint8_t c) {
+                    fb_set_color(c);
+                    fb_box(0, 0, 639, 479);
+                },
+                [](uint8_t c) {
+                    mode(FB_MODE_XOR);
+                    fb_set_color(c);
+                    fb_box(0, 0, 639, 479);
+                    mode(FB_MODE_SET);
+                },
+                [](uint8_t c) {
+                    fb_set_color(c);
+                    for (uint32_t y = 0; y < 480; ++y)
+                        fb_line(0, y, 639, y);
+                },
+                [](uint8_t c) {
+                    fb_set_color(c);
+                    for (uint32_t x = 0; x < 640; ++x)
+                        fb_line(x, 0, x, 479);
+                },
+                nullptr,
+                [](uint8_t c) {
+                    fb_set_color(c);
+                    for (const peer::Segment &s : peer::sloped_lines())
+                        fb_line(s.x1, s.y1, s.x2, s.y2);
+                },
+                [](uint8_t c) {
+                    fb_set_color(c);
+                    for (const peer::Segment &s : peer::rectangles())
+                        fb_rect(s.x1, s.y1, s.x2, s.y2);
+                },
+                [](int r, uint8_t c) {
+                    fb_set_color(c);
+                    fb_circle(320, 240, r);
+                },
+                [] {
+                    draw_grid_and_frames();
+                    draw_band_and_figures();
+                },
+                [](int x, int y) {
+                    fb_put_sprite(x, y, 32, 32, peer::sprite32().data(), 32, peer::kSpriteKey);
+                },
+                [](uint8_t c) {
+                    fb_set_color(c);
+                    for (int i = 0; i < 1000; ++i) {
+                        peer::Point at = peer::text_place(i);
+                        fb_text(at.x, at.y, peer::text_lines()[size_t(i)].c_str());
+                    }
+                },
             },
             [](uint8_t c) {
-                mode(FB_MODE_XOR);
+                static const std::vector<int32_t> xy = as_points(peer::triangles());
                 fb_set_color(c);
-                fb_box(0, 0, 639, 479);
-                mode(FB_MODE_SET);
+                for (size_t i = 0; i < xy.size(); i += 6)
+                    fb_fill_polygon(&xy[i], 3);
             },
             [](uint8_t c) {
+                static const std::vector<int32_t> xy = as_points(peer::star());
                 fb_set_color(c);
-                for (uint32_t y = 0; y < 480; ++y)
-                    fb_line(0, y, 639, y);
+                fb_fill_polygon(xy.data(), uint32_t(xy.size() / 2));
             },
-            [](uint8_t c) {
-                fb_set_color(c);
-                for (uint32_t x = 0; x < 640; ++x)
-                    fb_line(x, 0, x, 479);
-            },
-            nullptr,
             [](uint8_t c) {
                 fb_set_color(c);
                 for (const peer::Segment &s : peer::sloped_lines())
-                    fb_line(s.x1, s.y1, s.x2, s.y2);
-            },
-            [](uint8_t c) {
-                fb_set_color(c);
-                for (const peer::Segment &s : peer::rectangles())
-                    fb_rect(s.x1, s.y1, s.x2, s.y2);
-            },
-            [](int r, uint8_t c) {
-                fb_set_color(c);
-                fb_circle(320, 240, r);
-            },
-            [] {
-                draw_grid_and_frames();
-                draw_band_and_figures();
-            },
-            [](int x, int y) {
-                fb_put_sprite(x, y, 32, 32, peer::sprite32().data(), 32, peer::kSpriteKey);
-            },
-            [](uint8_t c) {
-                fb_set_color(c);
-                for (int i = 0; i < 1000; ++i) {
-                    peer::Point at = peer::text_place(i);
-                    fb_text(at.x, at.y, peer::text_lines()[size_t(i)].c_str());
-                }
-            },
-        },
-        [](uint8_t c) {
-            static const std::vector<int32_t> xy = as_points(peer::triangles());
+                    fb_thick_line(s.x1, s.y1, s.x2, s.y2, peer::kThickWidth);
+            }),
+        [](const uint8_t *pixels) { fb_put_pixels(0, 0, FB_WIDTH, FB_HEIGHT, pixels, FB_WIDTH); },
+        [](int x, int y, uint8_t c) {
             fb_set_color(c);
-            for (size_t i = 0; i < xy.size(); i += 6)
-                fb_fill_polygon(&xy[i], 3);
-        },
-        [](uint8_t c) {
-            static const std::vector<int32_t> xy = as_points(peer::star());
-            fb_set_color(c);
-            fb_fill_polygon(xy.data(), uint32_t(xy.size() / 2));
-        },
-        [](uint8_t c) {
-            fb_set_color(c);
-            for (const peer::Segment &s : peer::sloped_lines())
-                fb_thick_line(s.x1, s.y1, s.x2, s.y2, peer::kThickWidth);
+            fb_flood_fill(x, y);
         }),
-    [](const uint8_t *pixels) { fb_put_pixels(0, 0, FB_WIDTH, FB_HEIGHT, pixels, FB_WIDTH); },
-    [](int x, int y, uint8_t c) {
+    [](int r, uint8_t c) {
         fb_set_color(c);
-        fb_flood_fill(x, y);
+        fb_disc(320, 240, r);
+    },
+    [](int rx, int ry, uint8_t c) {
+        fb_set_color(c);
+        fb_fill_ellipse(320, 240, rx, ry);
     });
 
 const peer::Library *const libraries[] = {
@@ -252,6 +262,13 @@ int main(int argc, char **argv)
                 "flood_maze", l, [&l] { l.flood(0, 0, next_flood_colour()); }, nullptr,
                 put_for<pictures::maze>(l));
         }
+        if (l.disc)
+            for (int r : {10, 100, 200})
+                workload("disc_" + std::to_string(r), l, [&l, r] { l.disc(r, next_colour()); });
+        if (l.ellipse)
+            for (auto [rx, ry] : {std::pair{20, 10}, {150, 60}, {60, 200}})
+                workload("ellipse_" + std::to_string(rx) + "x" + std::to_string(ry), l,
+                         [&l, rx, ry] { l.ellipse(rx, ry, next_colour()); });
     }
     return bench::run_with_ratios(argc, argv, goals);
 }

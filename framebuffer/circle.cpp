@@ -13,6 +13,7 @@
 // The walk goes on while k <= D(k). Both are exact in 64 bits for any
 // 32-bit radius, so a walk can start at any k without the steps before it,
 // and only the steps whose points can reach the picture are walked.
+#include "circle_walk.h"
 #include "clip.h"
 #include "pen.h"
 #include "spans.h"
@@ -70,82 +71,6 @@ inline bool wholly_inside(int32_t cx, int32_t cy, int32_t r, const ClipRect &cli
     int64_t x = cx, y = cy;
     return r >= 0 && x - r >= clip.x1 && x + r <= clip.x2 && y - r >= clip.y1 && y + r <= clip.y2;
 }
-
-// floor(sqrt(n)) for 0 <= n < 2^62.5; the double is off by at most one.
-int64_t isqrt(int64_t n)
-{
-    int64_t s = int64_t(std::sqrt(double(n)));
-    while (s * s > n)
-        --s;
-    while ((s + 1) * (s + 1) <= n)
-        ++s;
-    return s;
-}
-
-// The octant walk of one radius r >= 0 in closed form.
-class Octant
-{
-  public:
-    explicit Octant(int64_t r) : r_(r), n_(r * r + 4 * r)
-    {
-        // The last step k has 2k^2 + 3k <= n_, i.e. k <= D(k).
-        last_ = isqrt(n_ / 2);
-        while (2 * last_ * last_ + 3 * last_ > n_)
-            --last_;
-        while (2 * (last_ + 1) * (last_ + 1) + 3 * (last_ + 1) <= n_)
-            ++last_;
-    }
-
-    int64_t radius() const
-    {
-        return r_;
-    }
-
-    // d at step k, for any step of the walk.
-    int64_t d_at(int64_t k) const
-    {
-        int64_t m = n_ - k * k;
-        int64_t d = std::max<int64_t>(isqrt(m) - 2, 0);
-        while ((d + 1) * (d + 4) <= m) // (d+1)^2 + 3(d+1)
-            ++d;
-        return d;
-    }
-
-    // The error term at step k with d = d_at(k).
-    int64_t error_at(int64_t k, int64_t d) const
-    {
-        return k * k + d * d + 3 * d - r_ * r_ - 3 * r_;
-    }
-
-    // The steps where lo <= k <= hi.
-    Interval steps_with_k(int64_t lo, int64_t hi) const
-    {
-        return {std::max<int64_t>(lo, 0), std::min(hi, last_)};
-    }
-
-    // The steps where lo <= d <= hi; d falls as k rises, so they are one run.
-    Interval steps_with_d(int64_t lo, int64_t hi) const
-    {
-        if (hi < 0 || lo > r_ || lo > hi)
-            return {1, 0};
-        return {first_step_at_most(hi), first_step_at_most(lo - 1) - 1};
-    }
-
-  private:
-    // The first step k with D(k) <= v, for v >= -1 (past the end if none).
-    int64_t first_step_at_most(int64_t v) const
-    {
-        if (v >= r_)
-            return 0;
-        if (v < 0)
-            return last_ + 1;
-        // D(k) <= v exactly when v + 1 breaks the bound: k^2 > n - (v+1)(v+4).
-        int64_t m = n_ - (v + 1) * (v + 4);
-        return m < 0 ? 0 : isqrt(m) + 1;
-    }
-
-    int64_t r_, n_, last_;
-};
 
 // Walks steps [from, to] of the octant, testing every point.
 void walk(FrameBlock *block, const ClipRect &clip, int64_t cx, int64_t cy, const Octant &o,

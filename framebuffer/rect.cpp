@@ -12,17 +12,6 @@ namespace fb
 namespace
 {
 
-// Rows y1..y2 (y1 <= y2) from column x1 to x2 (x1 <= x2), all on the picture.
-void fill_box(FrameBlock *block, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
-{
-    if (x1 == 0 && x2 == FB_WIDTH - 1) {
-        fb_rows(block, y1, y2 - y1 + 1); // whole rows lie end to end
-    } else {
-        for (uint32_t y = y1; y <= y2; ++y)
-            fb_hspan(block, y, x1, x2);
-    }
-}
-
 // A rectangle's edges on rows top and bottom, from column a to b, and in
 // columns left and right, from row c to d: each cut to the clip rectangle,
 // so an edge off it is left out.

@@ -5,19 +5,19 @@
 
 #include <utility>
 
-void fb_plot(FrameBlock *block, uint32_t x, uint32_t y)
+void fb_plot(FrameBlock *block, uint32_t x, uint32_t y) noexcept
 {
     fb::Pen pen = fb_pen(block);
     fb::with_mode(pen.mode,
                   [&](auto mode) { fb::combine_pixel<mode()>(fb_pixel(block, x, y), pen.color); });
 }
 
-FB_WIDE_CLONES void fb::combine_span(uint8_t *p, size_t n, Pen pen)
+FB_WIDE_CLONES void fb::combine_span(uint8_t *p, size_t n, Pen pen) noexcept
 {
     with_mode(pen.mode, [&](auto mode) { combine_run<mode()>(p, n, pen.color); });
 }
 
-void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b)
+void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b) noexcept
 {
     if (a > b)
         std::swap(a, b);
@@ -35,7 +35,8 @@ void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b)
 // Aligned so that its column loop, one store a step, lies within one
 // 64-byte line of code wherever the functions around it move it: across
 // two it ran rectangles and the test pattern half as slow again.
-__attribute__((aligned(64))) void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b)
+__attribute__((aligned(64))) void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a,
+                                           uint32_t b) noexcept
 {
     if (a > b)
         std::swap(a, b);
@@ -54,7 +55,7 @@ __attribute__((aligned(64))) void fb_vspan(FrameBlock *block, uint32_t x, uint32
     });
 }
 
-void fb_rows(FrameBlock *block, uint32_t first, uint32_t count)
+void fb_rows(FrameBlock *block, uint32_t first, uint32_t count) noexcept
 {
     fb::combine_span(fb_pixel(block, 0, first), size_t{count} * FB_WIDTH, fb_pen(block));
 }

@@ -52,11 +52,11 @@ inline void fill_run(uint8_t *p, size_t n, uint8_t c)
 
 // combine_run in the draw mode of pen, built for each vector width where
 // the compiler can; the loader picks the widest this processor has.
-void combine_span(uint8_t *p, size_t n, Pen pen);
+void combine_span(uint8_t *p, size_t n, Pen pen) noexcept;
 
 // n >= 1 pixels from p in the draw mode of pen, read once by the caller for
 // a whole figure: SET as the line's short runs are, the others as spans.
-inline void put_span(uint8_t *p, size_t n, Pen pen)
+inline void put_span(uint8_t *p, size_t n, Pen pen) noexcept
 {
     if (uint8_t(pen.mode - 1) >= FB_MODE_AND) // not OR, XOR or AND: SET
         fill_run(p, n, pen.color);
@@ -68,16 +68,30 @@ inline void put_span(uint8_t *p, size_t n, Pen pen)
 } // namespace fb
 
 // Writes one pixel by the plotting rule; (x, y) must be visible.
-void fb_plot(FrameBlock *block, uint32_t x, uint32_t y);
+void fb_plot(FrameBlock *block, uint32_t x, uint32_t y) noexcept;
 
 // Every column from min(a, b) to max(a, b) on row y; y, a, b on the picture.
-void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b);
+void fb_hspan(FrameBlock *block, uint32_t y, uint32_t a, uint32_t b) noexcept;
 
 // Every row from min(a, b) to max(a, b) in column x; x, a, b on the picture.
-void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b);
+void fb_vspan(FrameBlock *block, uint32_t x, uint32_t a, uint32_t b) noexcept;
 
 // `count` whole rows from row `first` on, as one run.
-void fb_rows(FrameBlock *block, uint32_t first, uint32_t count);
+void fb_rows(FrameBlock *block, uint32_t first, uint32_t count) noexcept;
+
+namespace fb
+{
+// Rows y1..y2 (y1 <= y2) from column x1 to x2 (x1 <= x2), all on the picture.
+inline void fill_box(FrameBlock *block, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
+{
+    if (x1 == 0 && x2 == FB_WIDTH - 1) {
+        fb_rows(block, y1, y2 - y1 + 1); // whole rows lie end to end
+    } else {
+        for (uint32_t y = y1; y <= y2; ++y)
+            fb_hspan(block, y, x1, x2);
+    }
+}
+} // namespace fb
 
 // Tells the viewer the pixels changed; the last store of every operation.
 // Inside a frame the viewer is told once, by fb_frame_end.

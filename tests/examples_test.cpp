@@ -171,6 +171,46 @@ void check_plot(const RgbImage &img)
     EXPECT_GT(y_label.bottom - y_label.top, y_label.right - y_label.left) << "y label turned";
 }
 
+// chart: each day's bar stands on the base line at its height, and its
+// slice of the pie is its share of the disc, the slices together covering
+// the disc with no pixel left white; a title above.
+void check_chart(const RgbImage &img)
+{
+    const Rgb days[] = {
+        {220, 60, 60}, {240, 160, 40}, {60, 170, 80}, {50, 110, 210}, {150, 80, 190}};
+    const int values[] = {12, 30, 21, 8, 17}, total = 88;
+    const int cx = 470, cy = 230, r = 140;
+    const Rgb white{255, 255, 255};
+    int in_disc = 0, white_in_disc = 0;
+    for (int y = cy - r; y <= cy + r; ++y)
+        for (int x = cx - r; x <= cx + r; ++x) {
+            int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            in_disc += d2 <= r * r;
+            white_in_disc += d2 <= (r - 1) * (r - 1) && img.at(x, y) == white;
+        }
+    EXPECT_EQ(white_in_disc, 0) << "a gap between the slices";
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        Box bar = bounds_of(img, days[i], 0, 0, 319, img.height - 1);
+        EXPECT_EQ(bar.bottom, 399) << "on the base line";
+        EXPECT_EQ(bar.bottom - bar.top + 1, 300 * values[i] / 30) << "its height";
+        EXPECT_EQ(bar.right - bar.left + 1, 40);
+        int slice = 0, outside = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 320; x < img.width; ++x)
+                if (img.at(x, y) == days[i]) {
+                    ++slice;
+                    outside += (x - cx) * (x - cx) + (y - cy) * (y - cy) > (r + 1) * (r + 1);
+                }
+        EXPECT_EQ(outside, 0) << "slice pixels off the disc";
+        // Its share, less what the label in it covers.
+        EXPECT_NEAR(double(slice) / in_disc, double(values[i]) / total, 0.02);
+    }
+    Box title = bounds_of(img, kBlack, 0, 0, img.width - 1, 45);
+    ASSERT_GE(title.right, 0) << "no title";
+    EXPECT_NEAR(title.left + title.right, img.width - 1, 8) << "title centred";
+}
+
 // game: its line of help, black at scale 2 in the top-left corner, whole
 // however the ball has passed under it, and nowhere else.
 void check_game(const RgbImage &img)
@@ -193,6 +233,7 @@ std::vector<Example> examples()
         {"mandelbrot", {EXAMPLES_DIR "/mandelbrot", "{out}"}, 50, 0},
         {"game, headless: walks by itself", {EXAMPLES_DIR "/game"}, 4, 50, check_game},
         {"plot", {EXAMPLES_DIR "/plot"}, 4, 0, check_plot},
+        {"chart", {EXAMPLES_DIR "/chart"}, 8, 0, check_chart},
     };
     if (PYTHON3[0])
         list.push_back({"plasma_py", {PYTHON3, EXAMPLES_SOURCE_DIR "/python/plasma.py"}, 200, 30});

@@ -122,60 +122,76 @@ void thick_lines(uint8_t c)
     done();
 }
 
+// A filled ellipse around the centre of pixel (x, y): the unit circle scaled.
+void fill_ellipse(int x, int y, int rx, int ry, int c)
+{
+    colour(c);
+    cairo_save(cr);
+    cairo_translate(cr, x + 0.5, y + 0.5);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_fill(cr);
+    done();
+}
+
 } // namespace
 
-const Library cairo = with_polygons(Library{
-                                        "cairo",
-                                        open_cairo,
-                                        [](uint8_t c) {
-                                            Draw{}.box(0, 0, 639, 479, c);
-                                            done();
-                                        },
-                                        nullptr,
-                                        [](uint8_t c) {
-                                            Draw d;
-                                            for (int y = 0; y < 480; ++y)
-                                                d.hline(0, 639, y, c);
-                                            done();
-                                        },
-                                        [](uint8_t c) {
-                                            Draw d;
-                                            for (int x = 0; x < 640; ++x)
-                                                d.vline(x, 0, 479, c);
-                                            done();
-                                        },
-                                        [](uint8_t c) {
-                                            colour(c);
-                                            for (int x = 0; x < 640; ++x)
-                                                cairo_rectangle(cr, x, 0, 1, 480);
-                                            cairo_fill(cr);
-                                            done();
-                                        },
-                                        [](uint8_t c) {
-                                            colour(c);
-                                            for (const Segment &s : sloped_lines()) {
-                                                segment(s.x1, s.y1, s.x2, s.y2);
-                                                cairo_stroke(cr);
-                                            }
-                                            done();
-                                        },
-                                        [](uint8_t c) {
-                                            Draw d;
-                                            for (const Segment &s : rectangles())
-                                                d.rect(s.x1, s.y1, s.x2, s.y2, c);
-                                            done();
-                                        },
-                                        [](int r, uint8_t c) {
-                                            Draw{}.circle(320, 240, r, c);
-                                            done();
-                                        },
-                                        [] {
-                                            Draw d;
-                                            draw_pattern(d);
-                                            done();
-                                        },
-                                        nullptr,
-                                    },
-                                    fill_triangles, fill_star, thick_lines);
+const Library cairo = with_curves(
+    with_polygons(Library{
+                      "cairo",
+                      open_cairo,
+                      [](uint8_t c) {
+                          Draw{}.box(0, 0, 639, 479, c);
+                          done();
+                      },
+                      nullptr,
+                      [](uint8_t c) {
+                          Draw d;
+                          for (int y = 0; y < 480; ++y)
+                              d.hline(0, 639, y, c);
+                          done();
+                      },
+                      [](uint8_t c) {
+                          Draw d;
+                          for (int x = 0; x < 640; ++x)
+                              d.vline(x, 0, 479, c);
+                          done();
+                      },
+                      [](uint8_t c) {
+                          colour(c);
+                          for (int x = 0; x < 640; ++x)
+                              cairo_rectangle(cr, x, 0, 1, 480);
+                          cairo_fill(cr);
+                          done();
+                      },
+                      [](uint8_t c) {
+                          colour(c);
+                          for (const Segment &s : sloped_lines()) {
+                              segment(s.x1, s.y1, s.x2, s.y2);
+                              cairo_stroke(cr);
+                          }
+                          done();
+                      },
+                      [](uint8_t c) {
+                          Draw d;
+                          for (const Segment &s : rectangles())
+                              d.rect(s.x1, s.y1, s.x2, s.y2, c);
+                          done();
+                      },
+                      [](int r, uint8_t c) {
+                          Draw{}.circle(320, 240, r, c);
+                          done();
+                      },
+                      [] {
+                          Draw d;
+                          draw_pattern(d);
+                          done();
+                      },
+                      nullptr,
+                  },
+                  fill_triangles, fill_star, thick_lines),
+    [](int r, uint8_t c) { fill_ellipse(320, 240, r, r, c); },
+    [](int rx, int ry, uint8_t c) { fill_ellipse(320, 240, rx, ry, c); });
 
 } // namespace peer

@@ -111,8 +111,11 @@ constexpr Library gd_text =
         }
     });
 
-constexpr Library gd =
+constexpr Library gd = with_curves(
     with_flood_fill(with_polygons(gd_text, fill_triangles, fill_star, nullptr), put_picture,
-                    [](int x, int y, uint8_t c) { gdImageFill(image, x, y, c); });
+                    [](int x, int y, uint8_t c) { gdImageFill(image, x, y, c); }),
+    // An ellipse of width and height 2r, as its circles are.
+    [](int r, uint8_t c) { gdImageFilledEllipse(image, 320, 240, 2 * r, 2 * r, c); },
+    [](int rx, int ry, uint8_t c) { gdImageFilledEllipse(image, 320, 240, 2 * rx, 2 * ry, c); });
 
 } // namespace peer

@@ -62,7 +62,9 @@ struct Library {
     void (*star)(uint8_t c) = nullptr;            // star(), filled even-odd
     void (*thick)(uint8_t c) = nullptr;           // sloped_lines(), kThickWidth wide
     void (*put)(const uint8_t *pixels) = nullptr; // a whole picture, rows 640 bytes apart
-    void (*flood)(int x, int y, uint8_t c) = nullptr; // the 4-connected region of (x, y) filled
+    void (*flood)(int x, int y, uint8_t c) = nullptr;     // the 4-connected region of (x, y) filled
+    void (*disc)(int r, uint8_t c) = nullptr;             // one filled circle around (320, 240)
+    void (*ellipse)(int rx, int ry, uint8_t c) = nullptr; // one filled ellipse around (320, 240)
 };
 
 // lib with the text workload added.
@@ -88,6 +90,15 @@ constexpr Library with_flood_fill(Library lib, void (*put)(const uint8_t *pixels
 {
     lib.put = put;
     lib.flood = flood;
+    return lib;
+}
+
+// lib with the filled circle and ellipse workloads added.
+constexpr Library with_curves(Library lib, void (*disc)(int r, uint8_t c),
+                              void (*ellipse)(int rx, int ry, uint8_t c))
+{
+    lib.disc = disc;
+    lib.ellipse = ellipse;
     return lib;
 }
 

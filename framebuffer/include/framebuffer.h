@@ -229,6 +229,48 @@ FB_API void fb_box(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
  * as the values are signed and cut under either. */
 FB_API void fb_circle(int32_t cx, int32_t cy, int32_t r);
 
+/* ---- discs, ellipses, arcs and pie slices -------------------------------
+ * Extensions too: a program that calls none of these draws exactly as
+ * described above. Their values are signed under either edge rule; what
+ * lies off the picture or outside the clip rectangle is cut, never moved,
+ * and the cost follows the rows that can be visible, whatever the centre
+ * and radii. Each is drawn in the current colour and draw mode, writes
+ * each of its pixels once (so XOR twice restores the picture) and raises
+ * frame_flag once, also when nothing is visible (inside a frame,
+ * fb_frame_end does). A negative radius draws nothing. */
+
+/* Fills the disc of radius r around (cx, cy): on each row, every pixel
+ * from the leftmost to the rightmost point that fb_circle(cx, cy, r)
+ * draws on that row, so the disc covers that circle exactly. r = 0 is the
+ * centre pixel. */
+FB_API void fb_disc(int32_t cx, int32_t cy, int32_t r);
+
+/* fb_fill_ellipse fills every pixel (cx + dx, cy + dy) with |dx| <= rx,
+ * |dy| <= ry and dx^2 ry^2 + dy^2 rx^2 <= rx^2 ry^2, computed exactly for
+ * any radii; a zero radius gives the segment along the other axis (both
+ * zero: the centre pixel). fb_ellipse draws the outline of that same set:
+ * those of its pixels of which a neighbour left, right, above or below
+ * lies outside it. */
+FB_API void fb_ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry);
+FB_API void fb_fill_ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry);
+
+/* fb_arc draws the pixels of fb_circle(cx, cy, r) (each once, where the
+ * circle writes some twice) and fb_pie those of fb_disc(cx, cy, r) whose
+ * direction from the centre lies in the angles from start, inclusive,
+ * counter-clockwise to end, exclusive, in whole degrees from the +x axis
+ * (3 o'clock; 90 is straight up on the screen). start and end are taken
+ * modulo 360, negative values too. end == start draws nothing; a range
+ * of a non-zero multiple of 360 (0 to 360, -90 to 270) is the whole
+ * circle; otherwise an end below the start after reduction passes
+ * through 0 (350 to 10 is 20 degrees). A pixel exactly on the start ray
+ * is in, one on the end ray out, so slices that share a ray never both
+ * write a pixel and together leave none out; the centre counts as angle
+ * 0 and belongs to the slice whose range holds 0. Each degree is a fixed
+ * ray (a table of sines scaled by 2^30) and a pixel's side of it is
+ * decided exactly. A thin slice of a small circle may hold no pixel. */
+FB_API void fb_arc(int32_t cx, int32_t cy, int32_t r, int32_t start, int32_t end);
+FB_API void fb_pie(int32_t cx, int32_t cy, int32_t r, int32_t start, int32_t end);
+
 /* ---- polygons, thick lines and flood fill -------------------------------
  * Extensions: a program that calls none of these draws exactly as without
  * them. Their coordinates are signed under either edge rule, anywhere in

@@ -1,0 +1,110 @@
+/* SPDX-License-Identifier: MIT */
+/* chart.c - one small table shown twice: as a bar chart drawn with fb_box
+ * and as a pie chart drawn with fb_pie, each share a slice of whole
+ * degrees. The slices share their edges, so they meet with no gap and no
+ * overlap whatever the angles. Labels with fb_text. Waits for Enter.
+ *
+ *     cc chart.c $(pkg-config --cflags --libs framebuffer) -lm -o chart
+ */
+#include <framebuffer.h>
+
+#include <math.h>
+#include <stdio.h>
+
+enum { AXES = 10, LABELS };
+
+static const struct {
+    const char *name;
+    int value;
+    unsigned char r, g, b;
+} kRows[] = {
+    {"Mon", 12, 220, 60, 60}, {"Tue", 30, 240, 160, 40}, {"Wed", 21, 60, 170, 80},
+    {"Thu", 8, 50, 110, 210}, {"Fri", 17, 150, 80, 190},
+};
+enum { ROWS = sizeof kRows / sizeof kRows[0] };
+
+/* The bar chart's area: bars stand on BASE, the tallest reaches TALL. */
+enum { BAR_LEFT = 40, BAR_WIDTH = 40, BAR_GAP = 12, BASE = 400, TALL = 300 };
+/* The pie. */
+enum { PIE_X = 470, PIE_Y = 230, PIE_R = 140 };
+
+static const double kPi = 3.14159265358979323846;
+
+/* Left edge of s when its middle is to be at middle. */
+static int32_t centred_at(int32_t middle, const char *s)
+{
+    return middle - (int32_t)fb_text_width(s) / 2;
+}
+
+static void draw_bars(int largest)
+{
+    int i;
+    fb_set_color(AXES);
+    fb_box(BAR_LEFT - 8, BASE, BAR_LEFT + ROWS * (BAR_WIDTH + BAR_GAP) + 4, BASE + 1);
+    for (i = 0; i < ROWS; ++i) {
+        uint32_t left = (uint32_t)(BAR_LEFT + i * (BAR_WIDTH + BAR_GAP));
+        uint32_t height = (uint32_t)(TALL * kRows[i].value / largest);
+        char value[16];
+        fb_set_color((uint8_t)(i + 1));
+        fb_box(left, BASE - height, left + BAR_WIDTH - 1, BASE - 1);
+        fb_set_color(LABELS);
+        snprintf(value, sizeof value, "%d", kRows[i].value);
+        fb_text(centred_at((int32_t)left + BAR_WIDTH / 2, value), (int32_t)(BASE - height) - 18,
+                value);
+        fb_text(centred_at((int32_t)left + BAR_WIDTH / 2, kRows[i].name), BASE + 6, kRows[i].name);
+    }
+}
+
+/* Each row's slice runs from the sum of the degrees before it to its own
+ * end; the last ends at 360, so the slices fill the disc whatever the
+ * rounding. They go counter-clockwise from straight up. */
+static void draw_pie(int total)
+{
+    int i, sum = 0;
+    for (i = 0; i < ROWS; ++i) {
+        int32_t from = 90 + 360 * sum / total;
+        int32_t to = 90 + 360 * (sum + kRows[i].value) / total;
+        double middle = (from + to) / 2.0 * kPi / 180;
+        char share[16];
+        sum += kRows[i].value;
+        fb_set_color((uint8_t)(i + 1));
+        fb_pie(PIE_X, PIE_Y, PIE_R, from, to);
+        /* The share at two thirds of the radius, in the middle of the slice. */
+        snprintf(share, sizeof share, "%d%%", (200 * kRows[i].value + total) / (2 * total));
+        fb_set_color(LABELS);
+        fb_text(centred_at(PIE_X + (int32_t)lround(PIE_R * 2 / 3.0 * cos(middle)), share),
+                PIE_Y - (int32_t)lround(PIE_R * 2 / 3.0 * sin(middle)) - FB_FONT_HEIGHT / 2, share);
+    }
+    fb_set_color(LABELS);
+    fb_text(centred_at(PIE_X, "share of the week"), PIE_Y + PIE_R + 12, "share of the week");
+}
+
+int main(void)
+{
+    static const char kTitle[] = "Cups of tea, by day";
+    int i, total = 0, largest = 1;
+    unsigned int rc = fb_open(1);
+    if (!fb_block()) {
+        fprintf(stderr, "chart: cannot open the picture (error %u)\n", rc);
+        return 1;
+    }
+    for (i = 0; i < ROWS; ++i) {
+        fb_set_palette((uint32_t)(i + 1), kRows[i].r, kRows[i].g, kRows[i].b);
+        total += kRows[i].value;
+        if (kRows[i].value > largest)
+            largest = kRows[i].value;
+    }
+    fb_set_palette(AXES, 40, 40, 40);
+    fb_set_palette(LABELS, 0, 0, 0);
+
+    fb_set_color(LABELS);
+    fb_set_text_style(2, FB_TEXT_RIGHT);
+    fb_text(centred_at(FB_WIDTH / 2, kTitle), 8, kTitle);
+    fb_set_text_style(1, FB_TEXT_RIGHT);
+    draw_bars(largest);
+    draw_pie(total);
+
+    puts("Press Enter to end.");
+    getchar();
+    return (int)fb_close();
+}

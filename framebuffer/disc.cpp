@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// disc.cpp - filled circles: on each row, every pixel between the leftmost
+// and the rightmost point of the circle outline there, so that a disc and
+// fb_circle of the same radius meet exactly.
+#include "circle_walk.h"
+#include "row_shapes.h"
+#include "spans.h"
+#include "surface.h"
+
+namespace fb
+{
+namespace
+{
+
+// A disc wholly in the clip rectangle, by the circle's own walk: step k
+// gives row k its half width d, and the last step with a given d gives row
+// d its half width k, where d lies past the octant's last step (nearer the
+// centre row, d is some step's k and has its row already).
+void disc_inside(FrameBlock *block, int32_t cx, int32_t cy, int32_t r)
+{
+    int32_t k = 0, d = r, e = 0;
+    for (;;) {
+        mirrored_spans(block, cx, cy, k, d);
+        int32_t next = d;
+        e += 2 * k + 1;
+        if (e > r) {
+            e -= 2 * d + 2;
+            --next;
+        }
+        bool last = k + 1 > next;
+        if ((next < d || last) && d > k)
+            mirrored_spans(block, cx, cy, d, k);
+        if (last)
+            return;
+        d = next;
+        ++k;
+    }
+}
+
+} // namespace
+} // namespace fb
+
+extern "C" void fb_disc(int32_t cx, int32_t cy, int32_t r)
+{
+    using namespace fb;
+    FrameBlock *block = open_block();
+    if (!block)
+        return;
+    const ClipRect &clip = fb_state.clip;
+    if (r >= 0 && !is_empty(clip)) {
+        if (wholly_in(clip, cx, cy, r, r))
+            disc_inside(block, cx, cy, r);
+        else
+            fill_rows(block, clip, cx, cy, DiscRows{Octant(r)});
+    }
+    fb_raise_frame_flag(block);
+}
