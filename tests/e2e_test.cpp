@@ -121,15 +121,6 @@ std::vector<RgbImage> pictures_in(const fs::path &folder)
     return pictures;
 }
 
-std::set<std::string> names_in(const fs::path &folder)
-{
-    std::set<std::string> names;
-    std::error_code ec;
-    for (const auto &e : fs::directory_iterator(folder, ec))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 double seconds_between(std::chrono::steady_clock::time_point a,
                        std::chrono::steady_clock::time_point b)
 {

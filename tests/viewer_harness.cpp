@@ -294,6 +294,15 @@ pid_t wait_for_window(const XServer &x, const Child &c)
     return viewer;
 }
 
+std::set<std::string> names_in(const fs::path &folder)
+{
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(folder, ec))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
 std::vector<std::string> temporary_files_in(const std::string &folder)
 {
     std::vector<std::string> names;

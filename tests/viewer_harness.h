@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ std::vector<pid_t> viewers_of(pid_t pid);
 // "" when the image is the segment's picture pixel for pixel, shown
 // `scale` times as large; else the first pixel that differs.
 std::string differs_from_block(const RgbImage &img, const Segment &block, int scale = 1);
+
+// The names in folder ("." and ".." left out); none when it is not there.
+std::set<std::string> names_in(const std::filesystem::path &folder);
 
 // Files in folder still under a temporary name (hidden names, written
 // whole and then renamed), a viewer's lock aside: none once all is done.

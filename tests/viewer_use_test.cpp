@@ -39,15 +39,6 @@ void paint(Segment &block, uint8_t seed)
             block.bytes[1044 + y * 640 + x] = uint8_t((x / 8) ^ (y / 8) ^ seed);
 }
 
-std::set<std::string> names_in(const fs::path &folder)
-{
-    std::set<std::string> names;
-    std::error_code ec;
-    for (const auto &e : fs::directory_iterator(folder, ec))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 bool exited_with(int status, int code)
 {
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
