@@ -30,11 +30,7 @@ fi
 
 "$build/testpattern/testpattern"
 
-if [ $headless = 1 ]; then
-  for _ in $(seq 100); do # the viewer writes its last picture a moment later
-    [ -e "$FB_VIEWER_SNAPSHOTS/final.png" ] && break
-    sleep 0.1
-  done
+if [ $headless = 1 ]; then # the program's end waited for the viewer's files
   echo "The pictures are in $FB_VIEWER_SNAPSHOTS:"
   ls -1 "$FB_VIEWER_SNAPSHOTS"
 fi
