@@ -374,16 +374,17 @@ enum {
  * (x1, y1), each written as often, a rectangle's edges and a box's rows are
  * cut rather than moved, and fb_put_pixels puts the part of its source
  * that lands on the picture. fb_circle, fb_put_sprite, fb_text and the
- * polygon, thick line and flood fill calls take signed values under either
- * rule. Any other value changes nothing. */
+ * disc, ellipse, arc, pie, polygon, thick line and flood fill calls take
+ * signed values under either rule. Any other value changes nothing. */
 FB_API void fb_set_edges(int rule);
 
 /* Sets the clip rectangle, corners inclusive and in any order, itself cut
  * to the picture: every drawing call (fb_line, fb_rect, fb_box, fb_circle,
- * fb_polygon, fb_fill_polygon, fb_thick_line, fb_flood_fill, fb_put_pixels,
- * fb_put_sprite and fb_text) leaves out what lies outside
- * it (after FB_EDGES_CLAMP's clamping, where that applies),
- * and otherwise draw as they would without it: what is drawn inside is
+ * fb_disc, fb_ellipse, fb_fill_ellipse, fb_arc, fb_pie, fb_polygon,
+ * fb_fill_polygon, fb_thick_line, fb_flood_fill, fb_put_pixels,
+ * fb_put_sprite and fb_text) leaves out what lies outside it (after
+ * FB_EDGES_CLAMP's clamping, where that applies), and otherwise draws as
+ * it would without it: what is drawn inside is
  * written as often as before. fb_set_clip(0, 0, 639, 479), or any
  * rectangle that covers the picture, is the opening state; one off the
  * picture draws nothing, though the calls still raise frame_flag. */
