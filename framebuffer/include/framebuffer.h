@@ -126,6 +126,7 @@ FB_STATIC_ASSERT(sizeof(FrameBlock) == FB_BLOCK_SIZE, "FrameBlock is FB_BLOCK_SI
  *                FB_VIEWER_SNAPSHOTS names a folder that cannot be made or
  *                written into, or that has no room for a picture; EBUSY
  *                when other viewers hold it and its fallback subfolder;
+ *   EINVAL       FB_VIEWER_SNAPSHOTS_MODE is none of every, latest, final;
  *   ESRCH        the viewer ended before it acknowledged (a crash, a kill).
  * fb_viewer_message says more in each case. Once the block exists the
  * surface stays open after a later failure: drawing works without a viewer
