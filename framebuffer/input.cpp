@@ -191,6 +191,9 @@ void fb_input_take_messages()
 void fb_input_wait_for_files()
 {
     FbInput &in = input();
+    // A viewer slower to start than fb_open's wait has said what it does by now.
+    if (!in.status_known && !in.enabled)
+        fb_input_take_messages();
     if (!in.channel || !in.files)
         return;
     // Only what is async-signal-safe: this runs in the exit-time release too.
