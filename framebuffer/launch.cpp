@@ -69,16 +69,16 @@ const char *script_of(const char *words, size_t length)
     return nullptr;
 }
 
-// The program's name for its titles: for an interpreter, the script it
-// runs where the command line shows one.
-void program_name(char *name, size_t size, const char *program)
+// The program's name for its titles, the first word of its command line;
+// for an interpreter, the script it runs where the command line shows one.
+void program_name(char *name, size_t size)
 {
     char words[kCommandSize];
     size_t length = 0;
-    const char *script = nullptr;
-    if (is_interpreter(program) && fb_plat_command_line(words, sizeof words, &length) == 0)
-        script = script_of(words, length);
-    const char *chosen = script ? script : program;
+    if (fb_plat_command_line(words, sizeof words, &length) != 0)
+        words[0] = '\0';
+    const char *script = is_interpreter(words) ? script_of(words, length) : nullptr;
+    const char *chosen = script ? script : words;
     size_t n = std::min(std::strlen(chosen), size - 1);
     std::memcpy(name, chosen, n);
     name[n] = '\0';
@@ -167,15 +167,10 @@ uint32_t wait_for_viewer(FrameBlock *block, const FbPlatStart *watch)
 void fb::viewer_title(char *title, uint32_t count)
 {
     char name[kTitleSize];
-    if (fb_state.title_name[0]) {
+    if (fb_state.title_name[0])
         std::memcpy(name, fb_state.title_name, sizeof name);
-    } else {
-        char program[kTitleSize];
-        uint32_t pid = 0;
-        if (fb_plat_process_info(&pid, program, sizeof program) != 0)
-            program[0] = '\0';
-        program_name(name, sizeof name, program);
-    }
+    else
+        program_name(name, sizeof name);
     build_title(title, name, count);
 }
 

@@ -152,11 +152,12 @@ void fb_plat_start_release(FbPlatStart *watch)
     *watch = FbPlatStart{};
 }
 
+// The program's name alone, as a command line of one word.
 uint32_t fb_plat_command_line(char *words, size_t size, size_t *length)
 {
-    words[0] = '\0';
-    (void)size;
-    *length = 0;
+    std::string name = g_fake.program.substr(0, size - 1);
+    std::memcpy(words, name.c_str(), name.size() + 1);
+    *length = name.size();
     return 0;
 }
 
