@@ -79,11 +79,12 @@ uint32_t encode(const fb::PngImage &image, PngOutput *out, uint8_t *scratch)
 }
 
 // Encodes into a file begun, then names it or removes it.
-uint32_t encode_into(int fd, const char *temp, const char *path, const fb::PngImage &image,
-                     uint8_t *scratch)
+uint32_t encode_into(int fd, const char *temp, const char *path, const fb::PngImage &image)
 {
+    auto *scratch = static_cast<uint8_t *>(std::malloc(image.width));
     PngOutput out = {fd, 0};
-    uint32_t err = encode(image, &out, scratch);
+    uint32_t err = scratch ? encode(image, &out, scratch) : ENOMEM;
+    std::free(scratch);
     if (err) {
         fb_plat_file_discard(fd, temp);
         return err;
@@ -95,17 +96,11 @@ uint32_t encode_into(int fd, const char *temp, const char *path, const fb::PngIm
 
 uint32_t fb::png_write_file(const char *path, const PngImage &image)
 {
-    size_t row_bytes = image.width;
-    auto *scratch = static_cast<uint8_t *>(std::malloc(row_bytes));
-    if (!scratch)
-        return ENOMEM;
     char temp[PATH_MAX];
-    PngOutput out = {-1, 0};
-    uint32_t err = fb_plat_file_begin(path, &out.fd, temp, sizeof temp);
-    if (!err)
-        err = encode_into(out.fd, temp, path, image, scratch);
-    std::free(scratch);
-    return err;
+    int fd = -1;
+    if (uint32_t err = fb_plat_file_begin(path, &fd, temp, sizeof temp))
+        return err;
+    return encode_into(fd, temp, path, image);
 }
 
 uint32_t fb::png_reserve(const char *path, PngReserved *reserved)
@@ -126,14 +121,7 @@ uint32_t fb::png_write_reserved(PngReserved *reserved, const char *path, const P
 {
     int fd = reserved->fd;
     reserved->fd = -1;
-    auto *scratch = static_cast<uint8_t *>(std::malloc(image.width));
-    if (!scratch) {
-        if (fd >= 0)
-            fb_plat_file_discard(fd, reserved->temp);
-        return ENOMEM;
-    }
-    uint32_t err = fd >= 0 ? encode_into(fd, reserved->temp, path, image, scratch) : ENOENT;
-    std::free(scratch);
+    uint32_t err = fd >= 0 ? encode_into(fd, reserved->temp, path, image) : ENOENT;
     // Where the reserved file went with its folder, one made now may still fit.
     return err == ENOENT ? png_write_file(path, image) : err;
 }
