@@ -114,6 +114,29 @@ bool take_in(const fb::WireMessage &m, long size)
     }
 }
 
+// Takes in what the viewer sends until done(input) holds, the viewer has
+// gone (the next event says so) or wait_ms have passed. What is taken in
+// stays only as state. Async-signal-safe: the exit-time release uses it.
+template <typename Done> void take_in_until(Done done, uint32_t wait_ms)
+{
+    FbInput &in = input();
+    uint64_t deadline = fb_plat_monotonic_ns() + uint64_t{wait_ms} * kNsPerMs;
+    while (!done(in) && !in.ended) {
+        uint64_t now = fb_plat_monotonic_ns();
+        if (now >= deadline)
+            return;
+        fb::WireMessage m;
+        long n = fb_plat_channel_receive(in.fd, &m, sizeof m,
+                                         static_cast<uint32_t>((deadline - now) / kNsPerMs + 1));
+        if (n == 0)
+            in.ended = true;
+        else if (n == -1)
+            return; // the time ran out
+        else if (n >= long{sizeof m.head})
+            take_in(m, n);
+    }
+}
+
 // Events are one record; a longer message is never the program's.
 bool is_event(const fb::WireMessage &m, long size)
 {
@@ -196,22 +219,8 @@ void fb_input_wait_for_files()
         fb_input_take_messages();
     if (!in.channel || !in.files)
         return;
-    // Only what is async-signal-safe: this runs in the exit-time release too.
-    uint64_t deadline = fb_plat_monotonic_ns() + uint64_t{kFilesWaitMs} * kNsPerMs;
-    while (!in.done && !in.ended) {
-        uint64_t now = fb_plat_monotonic_ns();
-        if (now >= deadline)
-            return;
-        fb::WireMessage m;
-        long n = fb_plat_channel_receive(in.fd, &m, sizeof m,
-                                         static_cast<uint32_t>((deadline - now) / kNsPerMs + 1));
-        if (n == 0)
-            in.ended = true;
-        else if (n == -1)
-            return; // the time ran out
-        else if (n >= long{sizeof m.head})
-            take_in(m, n); // events no longer matter: the picture is closed
-    }
+    // Events no longer matter: the picture is closed.
+    take_in_until([](const FbInput &i) { return i.done; }, kFilesWaitMs);
 }
 
 uint32_t fb_input_request(uint8_t type, uint32_t key, const char *text)
@@ -251,19 +260,7 @@ extern "C" uint32_t fb_input_enable(uint32_t flags)
     if (!in.channel)
         return in.error ? in.error : ENOTSUP;
     // The viewer speaks first; before it is asked, it sends nothing else.
-    uint64_t deadline = fb_plat_monotonic_ns() + kHelloWaitMs * kNsPerMs;
-    while (!in.hello) {
-        uint64_t now = fb_plat_monotonic_ns();
-        if (now >= deadline)
-            break;
-        fb::WireMessage m;
-        long n = fb_plat_channel_receive(in.fd, &m, sizeof m,
-                                         static_cast<uint32_t>((deadline - now) / kNsPerMs + 1));
-        if (n == 0)
-            break; // gone: the next poll says so
-        if (n >= long{sizeof m.head})
-            take_in(m, n);
-    }
+    take_in_until([](const FbInput &i) { return i.hello; }, kHelloWaitMs);
     if (!in.hello || !(in.features & fb::kWireFeatureInput))
         return ENOTSUP;
     uint32_t err = send_request(fb::kWireEnable, flags);
