@@ -16,6 +16,51 @@ namespace
 
 constexpr uint64_t kNsPerSecond = 1'000'000'000;
 
+// FB_FRAME_DISPLAY without a display's refresh to follow.
+constexpr uint32_t kDisplayFallbackRate = 60;
+// How long a frame may take to be shown before the fallback paces alone.
+constexpr uint64_t kShownWaitNs = 100'000'000;
+
+uint32_t saturated(uint64_t n)
+{
+    return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
+}
+
+// Sleeps to the pacer's next tick at per_second; the ticks skipped.
+uint32_t sleep_to_tick(uint32_t per_second)
+{
+    uint64_t now = fb_plat_monotonic_ns();
+    uint64_t wake = fb_pace_next(&fb_state.pacer, now, per_second);
+    // A signal's handler ends the wait, for the program to act on it.
+    if (wake > now && fb_plat_sleep_until_ns(wake) == EINTR)
+        errno = EINTR;
+    return fb_state.pacer.missed;
+}
+
+// Until the viewer has shown the last frame; then, unless that came at
+// the display's refresh, on to the fallback clock's next tick.
+uint32_t wait_for_display()
+{
+    FbInput &in = fb_state.input;
+    in.display_paced = true;
+    uint64_t start = fb_plat_monotonic_ns();
+    errno = 0;
+    bool shown = fb_input_wait_shown(start + kShownWaitNs);
+    if (errno == EINTR)
+        return 0;
+    uint64_t now = fb_plat_monotonic_ns();
+    if (!shown || !in.shown_at_refresh) {
+        in.display_wake_ns = 0;
+        return sleep_to_tick(kDisplayFallbackRate);
+    }
+    // Locked to the display: its refreshes since the last wake, less one.
+    constexpr uint64_t tick = kNsPerSecond / kDisplayFallbackRate;
+    uint64_t last = in.display_wake_ns;
+    in.display_wake_ns = now;
+    uint64_t periods = last && now > last ? (now - last + tick / 2) / tick : 1;
+    return periods > 1 ? saturated(periods - 1) : 0;
+}
+
 } // namespace
 
 extern "C" void fb_frame_begin(void)
@@ -38,6 +83,7 @@ void fb_end_open_frame(FrameBlock *block)
     // Release: every pixel of the frame is seen before the even number.
     fb::sequence_store(*block, odd + 1);
     fb_raise_frame_flag(block);
+    fb_input_frame_ready(odd + 1);
 }
 
 extern "C" void fb_frame_end(void)
@@ -48,11 +94,12 @@ extern "C" void fb_frame_end(void)
 
 uint64_t fb_pace_next(FbPacer *pacer, uint64_t now_ns, uint32_t per_second)
 {
+    pacer->missed = 0;
     if (per_second == 0)
         return now_ns;
-    if (pacer->per_second != per_second || now_ns < pacer->origin_ns) {
-        *pacer = FbPacer{now_ns, 0, per_second}; // a new rate starts a new clock
-    }
+    bool fresh = pacer->per_second != per_second || now_ns < pacer->origin_ns;
+    if (fresh)
+        *pacer = FbPacer{now_ns, 0, per_second, 0}; // a new rate starts a new clock
     // The first tick after now; ticks already past are skipped.
     uint64_t elapsed = now_ns - pacer->origin_ns;
     uint64_t seconds = elapsed / kNsPerSecond;
@@ -60,6 +107,9 @@ uint64_t fb_pace_next(FbPacer *pacer, uint64_t now_ns, uint32_t per_second)
     uint64_t tick = within * per_second / kNsPerSecond + 1; // in this second, 1..per_second
     if (tick <= pacer->ticks && seconds == 0)
         tick = pacer->ticks + 1; // never the same tick twice
+    // Of the ticks since the last wake, all but the one slept to were missed.
+    if (!fresh)
+        pacer->missed = saturated(seconds * per_second + tick - pacer->ticks - 1);
     pacer->origin_ns += seconds * kNsPerSecond;
     if (tick >= per_second) {
         pacer->origin_ns += kNsPerSecond;
@@ -69,11 +119,7 @@ uint64_t fb_pace_next(FbPacer *pacer, uint64_t now_ns, uint32_t per_second)
     return pacer->origin_ns + tick * kNsPerSecond / per_second;
 }
 
-extern "C" void fb_frame_wait(uint32_t per_second)
+extern "C" uint32_t fb_frame_wait(uint32_t per_second)
 {
-    uint64_t now = fb_plat_monotonic_ns();
-    uint64_t wake = fb_pace_next(&fb_state.pacer, now, per_second);
-    // A signal's handler ends the wait, for the program to act on it.
-    if (wake > now && fb_plat_sleep_until_ns(wake) == EINTR)
-        errno = EINTR;
+    return per_second == FB_FRAME_DISPLAY ? wait_for_display() : sleep_to_tick(per_second);
 }

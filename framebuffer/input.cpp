@@ -77,6 +77,11 @@ bool take_in(const fb::WireMessage &m, long size)
     case fb::kWireDone:
         in.done = true;
         return false;
+    case fb::kWireShown:
+        if (in.frame_asked && e.key == in.frame_number)
+            in.frame_asked = false;
+        in.shown_at_refresh = (e.x & fb::kWireShownAtRefresh) != 0;
+        return false;
     case fb::kWireNote:
         keep_line(fb::wire_text_of(m, size));
         return false;
@@ -150,6 +155,12 @@ bool is_event(const fb::WireMessage &m, long size)
 int next_event(FbEvent *event, uint64_t deadline_ns)
 {
     FbInput &in = input();
+    if (in.queued_count) {
+        *event = in.queued[in.queued_first];
+        in.queued_first = (in.queued_first + 1) % std::size(in.queued);
+        --in.queued_count;
+        return 1;
+    }
     while (in.channel) {
         uint64_t now = fb_plat_monotonic_ns();
         uint32_t wait_ms =
@@ -241,6 +252,45 @@ uint32_t fb_input_request(uint8_t type, uint32_t key, const char *text)
 void fb_input_note(const char *line)
 {
     keep_line(line);
+}
+
+void fb_input_frame_ready(uint32_t number)
+{
+    FbInput &in = input();
+    if (!in.channel || in.ended)
+        return;
+    FbEvent m = fb::wire_message(fb::kWireFrame);
+    m.key = number;
+    m.x = in.display_paced ? fb::kWireFrameAskShown : 0;
+    bool sent = fb_plat_channel_send(in.fd, &m, sizeof m) == 0;
+    in.frame_asked = sent && in.display_paced;
+    in.frame_number = number;
+}
+
+bool fb_input_wait_shown(uint64_t deadline_ns)
+{
+    FbInput &in = input();
+    while (in.frame_asked && in.channel && !in.ended) {
+        if (in.queued_count == std::size(in.queued))
+            return false; // the program's events come first
+        uint64_t now = fb_plat_monotonic_ns();
+        if (now >= deadline_ns)
+            return false;
+        fb::WireMessage m;
+        long n = fb_plat_channel_receive(in.fd, &m, sizeof m,
+                                         static_cast<uint32_t>((deadline_ns - now) / kNsPerMs + 1));
+        if (n == kFbPlatInterrupted) {
+            errno = EINTR;
+            return false;
+        }
+        if (n == 0)
+            in.ended = true; // the program's next read says so
+        else if (n < 0)
+            return false;
+        else if (n >= long{sizeof m.head} && take_in(m, n) && n == long{sizeof m.head})
+            in.queued[(in.queued_first + in.queued_count++) % std::size(in.queued)] = m.head;
+    }
+    return !in.frame_asked;
 }
 
 void fb_input_close()

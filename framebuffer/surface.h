@@ -15,6 +15,7 @@ struct FbPacer {
     uint64_t origin_ns;
     uint32_t ticks;
     uint32_t per_second; // 0: not started
+    uint32_t missed;     // ticks the last call skipped
 };
 
 // The socket to the viewer and what the events read so far say.
@@ -35,6 +36,15 @@ struct FbInput {
     uint32_t key_count;
     int mouse_x, mouse_y;
     uint32_t buttons;
+    // Whole frames and pacing to the viewer's display.
+    bool display_paced;       // fb_frame_wait(FB_FRAME_DISPLAY) was called: frames ask for SHOWN
+    bool frame_asked;         // the last frame asked to be told when shown, and was not yet
+    uint32_t frame_number;    // that frame's number
+    bool shown_at_refresh;    // the viewer's last SHOWN came at the display's refresh
+    uint64_t display_wake_ns; // when the last wait for the display ended
+    // Events taken in while waiting for a SHOWN, for the program's next reads.
+    FbEvent queued[64];
+    uint32_t queued_first, queued_count;
 };
 
 struct LibraryState {
@@ -115,9 +125,20 @@ uint32_t fb_input_request(uint8_t type, uint32_t key, const char *text);
 // Our own line about the viewer, for fb_viewer_message.
 void fb_input_note(const char *line);
 
+// Tells the viewer that frame `number` is whole, without ever blocking (a
+// full socket: the viewer is behind and takes the latest anyway).
+void fb_input_frame_ready(uint32_t number);
+
+// Waits until the viewer has shown the last frame that asked to be told,
+// or deadline_ns. True when it said so; false at once when no frame asks
+// or there is no viewer, on a signal (errno EINTR), or when the program's
+// events fill the room kept for them meanwhile.
+bool fb_input_wait_shown(uint64_t deadline_ns);
+
 // The time at which a call of fb_frame_wait made at now_ns wakes: the next
 // tick after now_ns, skipping those already past; now_ns itself when
-// per_second is 0. Advances the pacer.
+// per_second is 0. Advances the pacer; pacer->missed counts the ticks
+// skipped.
 uint64_t fb_pace_next(FbPacer *pacer, uint64_t now_ns, uint32_t per_second);
 
 #endif

@@ -28,6 +28,8 @@ inline constexpr char kEnvSnapshotsMode[] = "FB_VIEWER_SNAPSHOTS_MODE"; // every
 inline constexpr char kEnvRecord[] = "FB_VIEWER_RECORD";
 inline constexpr char kEnvLinger[] = "FB_VIEWER_LINGER"; // "0": the window closes with the client
 inline constexpr char kEnvLog[] = "FB_VIEWER_LOG";       // a file every line said is appended to
+inline constexpr char kEnvRender[] =
+    "FB_VIEWER_RENDER"; // "gpu" or "surface": how the window paints
 
 inline constexpr char kLaunchUsage[] = "usage: Tevlar.Exe TITLE 0xSEGMENT 0xPID "
                                        "(SEGMENT and PID as 8 hexadecimal digits)";

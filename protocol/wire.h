@@ -8,12 +8,17 @@
 // writes the picture, else the errno value of why not; x: kWireStatusFiles
 // when it writes files); DONE once those files are whole after the client
 // has closed or ended; a NOTE with each
-// line it says (the text follows the record); events once asked for; a
+// line it says (the text follows the record); SHOWN (key: the frame's
+// number; x: kWireShownAtRefresh when showing waits for the display's
+// refresh) once it has shown a frame whose FRAME asked for it; events
+// once asked for; a
 // STATE_BEGIN, one STATE_KEY per key held and a STATE_END (x, y: the
 // pointer; button: the button mask) when the library asks for the state
 // again. Library to viewer: ENABLE (key: the FB_INPUT_* flags), STATE,
-// TITLE (the window's new title follows the record) and LINGER (key: 1 to
-// keep the window open once the client is gone, 0 to close it).
+// TITLE (the window's new title follows the record), LINGER (key: 1 to
+// keep the window open once the client is gone, 0 to close it) and FRAME
+// when a whole frame is ready (key: its number, the block's
+// frame_sequence; x: kWireFrameAskShown to be told once it is shown).
 //
 // A message with text is the record and then up to kWireTextMax bytes of
 // UTF-8; a peer that knows no such message reads the record alone and
@@ -38,10 +43,12 @@ inline constexpr uint8_t kWireStateEnd = 0x83;
 inline constexpr uint8_t kWireStatus = 0x84;
 inline constexpr uint8_t kWireNote = 0x85;
 inline constexpr uint8_t kWireDone = 0x86;
+inline constexpr uint8_t kWireShown = 0x87;
 inline constexpr uint8_t kWireEnable = 0xC0;
 inline constexpr uint8_t kWireState = 0xC1;
 inline constexpr uint8_t kWireTitle = 0xC2;
 inline constexpr uint8_t kWireLinger = 0xC3;
+inline constexpr uint8_t kWireFrame = 0xC4;
 
 inline constexpr size_t kWireTextMax = 496;
 
@@ -52,8 +59,10 @@ struct WireMessage {
 };
 
 inline constexpr uint32_t kWireVersion = 1;
-inline constexpr int16_t kWireFeatureInput = 1; // a window whose input it passes on
-inline constexpr int16_t kWireStatusFiles = 1;  // pictures or a recording written to files
+inline constexpr int16_t kWireFeatureInput = 1;   // a window whose input it passes on
+inline constexpr int16_t kWireStatusFiles = 1;    // pictures or a recording written to files
+inline constexpr int16_t kWireFrameAskShown = 1;  // FRAME: answer with SHOWN
+inline constexpr int16_t kWireShownAtRefresh = 1; // SHOWN: it came at the display's refresh
 
 // Whether a viewer that says HELLO with this version speaks our messages.
 // A later version that changes them gets a number of its own; the library

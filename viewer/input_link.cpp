@@ -66,6 +66,14 @@ void input_done(InputLink *link)
     send_now(link, wire_message(fb::kWireDone));
 }
 
+void input_shown(InputLink *link, uint32_t number, bool at_refresh)
+{
+    FbEvent shown = wire_message(fb::kWireShown);
+    shown.key = number;
+    shown.x = at_refresh ? fb::kWireShownAtRefresh : 0;
+    send_now(link, shown);
+}
+
 void input_note(InputLink *link, const std::string &line)
 {
     if (link->fd < 0)
@@ -99,6 +107,11 @@ bool input_take_requests(InputLink *link)
             link->title = fb::wire_text_of(m, n);
         } else if (request.type == fb::kWireLinger) {
             link->linger = request.key ? 1 : 0;
+        } else if (request.type == fb::kWireFrame) {
+            // Frames that came faster than they are shown: the latest counts.
+            link->frame_ready = true;
+            link->frame_number = request.key;
+            link->frame_asks_shown = (request.x & fb::kWireFrameAskShown) != 0;
         }
     }
     return false;

@@ -28,8 +28,11 @@ struct InputLink {
     bool state_asked = false; // the client wants the whole state again
     bool title_asked = false; // the client gave a new title, in `title`
     std::string title;
-    int linger = -1;      // the client asked to keep the window (1) or not (0); -1: not asked
-    uint32_t dropped = 0; // events lost since the last that went out
+    int linger = -1;           // the client asked to keep the window (1) or not (0); -1: not asked
+    bool frame_ready = false;  // the client said a whole frame is ready since the last look
+    uint32_t frame_number = 0; // the latest such frame's number
+    bool frame_asks_shown = false; // and it wants to be told once that frame is shown
+    uint32_t dropped = 0;          // events lost since the last that went out
     HeldInput held;
 };
 
@@ -49,6 +52,10 @@ void input_status(InputLink *link, uint32_t error, bool writes_files);
 
 // Tells the client that the files are whole: its close need wait no more.
 void input_done(InputLink *link);
+
+// Tells the client that its frame `number` is shown (at the display's
+// refresh, or as soon as it was taken).
+void input_shown(InputLink *link, uint32_t number, bool at_refresh);
 
 // A line the viewer says, for the client's program.
 void input_note(InputLink *link, const std::string &line);

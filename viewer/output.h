@@ -89,6 +89,13 @@ class Output
     virtual void flush()
     {
     }
+
+    // Whether its flush puts the picture out at the display's refresh (and
+    // waits for it), so that a client can pace itself to it.
+    virtual bool shows_at_refresh() const
+    {
+        return false;
+    }
 };
 
 using Outputs = std::vector<std::unique_ptr<Output>>;

@@ -42,7 +42,7 @@ void show_next(Picture *picture)
                                      picture->palette);
     std::memcpy(picture->palette, picture->next_palette, sizeof picture->palette);
     std::memcpy(picture->pixels, picture->next_pixels, sizeof picture->pixels);
-    convert_picture(picture->pixels, picture->palette, picture->shown);
+    convert_rect(picture->pixels, picture->palette, picture->shown, picture->damage);
 }
 
 // The first x in [from, to) at which rows a and b differ; `to` when none
@@ -161,6 +161,20 @@ FB_WIDE_CLONES void convert_picture(const uint8_t (*pixels)[FB_WIDTH], const Pal
         for (int j = 0; j < 8; ++j)
             out[i + 8 + j] = lut[(hi >> (8 * j)) & 0xFF];
     }
+}
+
+void convert_rect(const uint8_t (*pixels)[FB_WIDTH], const PaletteEntry *palette,
+                  Argb (*shown)[FB_WIDTH], const Rect &rect)
+{
+    if (rect.w == FB_WIDTH && rect.h == FB_HEIGHT) {
+        convert_picture(pixels, palette, shown);
+        return;
+    }
+    for (int y = rect.y; y < rect.y + rect.h; ++y)
+        for (int x = rect.x; x < rect.x + rect.w; ++x) {
+            const PaletteEntry &c = palette[pixels[y][x]];
+            shown[y][x] = 0xFF000000u | uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+        }
 }
 
 void copy_all(const FrameBlock *block, Picture *picture)

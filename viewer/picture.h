@@ -104,4 +104,8 @@ Rect picture_damage(const uint8_t (*now)[FB_WIDTH], const PaletteEntry *now_pale
 void convert_picture(const uint8_t (*pixels)[FB_WIDTH], const PaletteEntry *palette,
                      Argb (*shown)[FB_WIDTH]);
 
+// The same for the pixels inside rect alone (a whole rect is the above).
+void convert_rect(const uint8_t (*pixels)[FB_WIDTH], const PaletteEntry *palette,
+                  Argb (*shown)[FB_WIDTH], const Rect &rect);
+
 #endif

@@ -66,8 +66,8 @@ void take_asks(Loop *l)
     }
 }
 
-// The client's news to every output, then the tick to each.
-void tick(Loop *l)
+// The client's news to every output.
+void take_news(Loop *l)
 {
     if (!l->s->client_gone) {
         Tick t = poll_client(l->s);
@@ -83,7 +83,27 @@ void tick(Loop *l)
             input_close(l->input);
         }
     }
-    tick_all(l, fb_plat_monotonic_ns());
+}
+
+// A whole frame the client said was ready: shown at once, not at the tick.
+bool frame_came(Loop *l)
+{
+    bool came = l->input->frame_ready;
+    l->input->frame_ready = false;
+    if (came)
+        take_news(l);
+    return came;
+}
+
+void tell_shown(Loop *l)
+{
+    InputLink *in = l->input;
+    if (!in->frame_asks_shown)
+        return;
+    in->frame_asks_shown = false;
+    bool at_refresh = std::any_of(l->outputs->begin(), l->outputs->end(),
+                                  [](auto &o) { return o->shows_at_refresh(); });
+    input_shown(in, in->frame_number, at_refresh);
 }
 
 void flush_all(Loop *l)
@@ -136,12 +156,16 @@ int run_session(ViewerSession *s, InputLink *input, Outputs *outputs)
         now = fb_plat_monotonic_ns();
         for (auto &o : *outputs)
             o->pump(now);
+        bool frame = frame_came(&l);
         now = fb_plat_monotonic_ns();
         if (now >= next_tick) {
             next_tick = now + kTickNs;
-            tick(&l);
+            take_news(&l);
+            tick_all(&l, fb_plat_monotonic_ns());
         }
         flush_all(&l);
+        if (frame)
+            tell_shown(&l);
     }
     finish_all(&l, Rect{}, fb_plat_monotonic_ns());
     return l.status;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// session_loop.h - the viewer's one loop: once a tick the client's news to
-// every output, and between ticks a wait on everything that can wake the
-// viewer (the client's requests, an output's events).
+// session_loop.h - the viewer's one loop: the client's news to every
+// output as soon as it says a whole frame is ready, else once a tick, and
+// between them a wait on everything that can wake the viewer (the client's
+// requests and frames, an output's events).
 #ifndef VIEWER_SESSION_LOOP_H
 #define VIEWER_SESSION_LOOP_H
 
@@ -19,7 +20,8 @@ inline constexpr uint64_t kNoDeadline = UINT64_MAX;
 // How long the loop waits at the most when nothing is to be ticked.
 inline constexpr uint64_t kIdleWakeNs = 100'000'000;
 
-// Shows the first picture to every output, then each new one, once a tick,
+// Shows the first picture to every output, then each new one: a whole
+// frame as soon as the client says it is ready, other changes once a tick,
 // until the client is gone: then every output is finished with the client's
 // last picture. Runs on while an output stays open (a window), serving the
 // client's requests between ticks; outputs not finished by then are

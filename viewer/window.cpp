@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // window.cpp - the picture in an SDL window, scaled by whole numbers: the
-// window made, the picture uploaded and presented, its own keys' actions,
-// and its events routed to the client.
+// window made, what changed painted (nothing while it cannot be seen), its
+// own keys' actions, and its events routed to the client.
 #include "background_start.h"
 #include "display.h"
 #include "launch.h"
@@ -10,6 +10,7 @@
 #include "saving.h"
 #include "window_input.h"
 #include "window_keys.h"
+#include "window_paint.h"
 #include "window_title.h"
 #include "wire.h"
 
@@ -24,23 +25,20 @@ namespace
 
 struct Window {
     SDL_Window *window = nullptr;
-    SDL_Renderer *renderer = nullptr;
-    SDL_Texture *texture = nullptr;
+    std::unique_ptr<Painter> painter;
     ~Window()
     {
-        if (texture)
-            SDL_DestroyTexture(texture);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
+        painter.reset();
         if (window)
             SDL_DestroyWindow(window);
         SDL_Quit();
     }
 };
 
-bool create(Window *w, const std::string &title, bool background)
+// The window and its painter; false with *error when either cannot be made.
+bool create(Window *w, const std::string &title, bool background, const PaintWay *asked,
+            std::string *error)
 {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (background)
         flags |= SDL_WINDOW_HIDDEN; // shown below, minimised from the start
@@ -49,14 +47,12 @@ bool create(Window *w, const std::string &title, bool background)
         SDL_GetDesktopDisplayMode(0, &desktop) == 0 ? initial_scale(desktop.w, desktop.h) : 1;
     w->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                  FB_WIDTH * scale, FB_HEIGHT * scale, flags);
-    if (!w->window)
+    if (!w->window) {
+        *error = SDL_GetError();
         return false;
-    w->renderer = SDL_CreateRenderer(w->window, -1, 0);
-    if (!w->renderer)
-        return false;
-    w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, FB_WIDTH, FB_HEIGHT);
-    if (!w->texture)
+    }
+    w->painter = make_painter(w->window, asked ? *asked : display_paint_way(w->window), error);
+    if (!w->painter)
         return false;
     if (background)
         show_in_background(w->window);
@@ -65,25 +61,10 @@ bool create(Window *w, const std::string &title, bool background)
     return true;
 }
 
-void upload(Window *w, const Picture &picture)
+// Whether nothing of the window can be seen: minimised or hidden.
+bool out_of_sight(const Window &w)
 {
-    SDL_UpdateTexture(w->texture, nullptr, picture.shown, FB_WIDTH * sizeof(Argb));
-}
-
-void present(Window *w)
-{
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(w->renderer, &out_w, &out_h);
-    Placement p = place_picture(out_w, out_h);
-    SDL_Rect dst = {p.x, p.y, p.w, p.h};
-    // Black around the picture; a picture that covers the window needs none,
-    // and clearing would cost a whole extra fill of the window every frame.
-    if (p.w != out_w || p.h != out_h) {
-        SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
-        SDL_RenderClear(w->renderer);
-    }
-    SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
-    SDL_RenderPresent(w->renderer);
+    return SDL_GetWindowFlags(w.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);
 }
 
 // The window at scale times the picture in pixels, whatever the display's
@@ -94,7 +75,7 @@ void set_scale(Window *w, int scale)
         SDL_SetWindowFullscreen(w->window, 0);
     int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
     SDL_GetWindowSize(w->window, &win_w, &win_h);
-    SDL_GetRendererOutputSize(w->renderer, &out_w, &out_h);
+    w->painter->output_size(&out_w, &out_h);
     if (win_w <= 0 || out_w <= 0)
         return;
     SDL_Rect room;
@@ -130,7 +111,7 @@ PicturePoint pointer_at(const Window &w, const SDL_Event &ev, PicturePoint still
         return still;
     }
     SDL_GetWindowSize(w.window, &p.win_w, &p.win_h);
-    SDL_GetRendererOutputSize(w.renderer, &p.out_w, &p.out_h);
+    w.painter->output_size(&p.out_w, &p.out_h);
     return picture_point(p);
 }
 
@@ -143,23 +124,24 @@ class WindowOutput final : public Output
     {
     }
 
-    bool create(bool background)
+    bool create(bool background, const PaintWay *way, std::string *error)
     {
-        if (!::create(&w_, s_->title, background))
+        if (!::create(&w_, s_->title, background, way, error))
             return false;
         x_fd_ = display_connection(w_.window);
         return true;
     }
 
-    void show(const Picture &picture, const Rect &, uint64_t) override
+    // Only what changed is painted, at the next flush.
+    void show(const Picture &, const Rect &damage, uint64_t) override
     {
-        upload(&w_, picture);
+        due_ = rect_union(due_, damage);
         dirty_ = true;
     }
 
-    int finish(const Picture &picture, const Rect &, uint64_t) override
+    int finish(const Picture &, const Rect &damage, uint64_t) override
     {
-        upload(&w_, picture);
+        due_ = rect_union(due_, damage);
         dirty_ = true;
         title_due_ = true; // "(closed)"
         if (!s_->linger)
@@ -212,12 +194,19 @@ class WindowOutput final : public Output
             handle(ev);
     }
 
+    // Out of sight, what changed waits for the window to be seen again.
     void flush() override
     {
-        if (dirty_) {
-            present(&w_);
-            dirty_ = false;
-        }
+        if (!dirty_ || out_of_sight(w_))
+            return;
+        w_.painter->paint(*s_->picture, due_, whole_);
+        due_ = Rect{};
+        dirty_ = whole_ = false;
+    }
+
+    bool shows_at_refresh() const override
+    {
+        return w_.painter->at_refresh() && !out_of_sight(w_);
     }
 
   private:
@@ -233,7 +222,7 @@ class WindowOutput final : public Output
             return;
         }
         if (ev.type == SDL_WINDOWEVENT) {
-            dirty_ = true; // exposed, resized, restored: paint again
+            dirty_ = whole_ = true; // exposed, resized, restored: paint it all again
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 pointer_after_resize(ev);
         }
@@ -296,11 +285,11 @@ class WindowOutput final : public Output
             break;
         case WindowAction::scale:
             set_scale(&w_, k.scale);
-            dirty_ = true;
+            dirty_ = whole_ = true;
             break;
         case WindowAction::full_screen:
             toggle_full_screen(&w_);
-            dirty_ = true;
+            dirty_ = whole_ = true;
             break;
         }
     }
@@ -327,7 +316,9 @@ class WindowOutput final : public Output
     WindowKeyRouting keys_;
     bool title_due_ = false; // the pointer moved since the title was made
     bool running_ = true;
-    bool dirty_ = false;
+    bool dirty_ = false; // something to paint
+    bool whole_ = true;  // all of it, the window around the picture too
+    Rect due_;           // the part of the picture changed since the last paint
 };
 
 } // namespace
@@ -344,9 +335,15 @@ std::unique_ptr<Output> make_window_output(OutputSetup *setup)
     if (failure != DisplayFailure::none)
         return output_failed(setup, failure == DisplayFailure::none_named ? ENODEV : EHOSTUNREACH,
                              error);
+    PaintWay way;
+    const char *asked = setting(fb::kEnvRender);
+    if (asked && !paint_way_named(asked, &way))
+        return output_failed(setup, EINVAL,
+                             std::string(fb::kEnvRender) + "=" + asked + ": use gpu or surface");
     say_features(setup, fb::kWireFeatureInput);
     auto window = std::make_unique<WindowOutput>(setup->session, setup->input);
-    if (!window->create(setting_is(fb::kEnvStart, fb::kStartBackground)))
-        return output_failed(setup, EIO, std::string("cannot open a window: ") + SDL_GetError());
+    if (!window->create(setting_is(fb::kEnvStart, fb::kStartBackground), asked ? &way : nullptr,
+                        &error))
+        return output_failed(setup, EIO, "cannot open a window: " + error);
     return window;
 }

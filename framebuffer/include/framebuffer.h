@@ -341,8 +341,22 @@ FB_API void fb_frame_end(void);
  * as long as each turn's work fits in a tick. A caller that is late skips
  * the ticks it missed and sleeps to the next one. per_second 0 returns at
  * once. A signal whose handler runs ends the sleep at once, with errno
- * EINTR (the tick counts as passed). Needs no open picture. */
-FB_API void fb_frame_wait(uint32_t per_second);
+ * EINTR (the tick counts as passed). Needs no open picture. Returns how
+ * many ticks the caller missed since the last call at this rate: 0 for a
+ * loop that keeps up (and at the first call), n when n ticks passed
+ * before this call, so a turn covers 1 + n ticks of time.
+ *
+ * FB_FRAME_DISPLAY as per_second paces to the viewer instead: the call
+ * waits until the viewer has shown the last frame that fb_frame_end ended
+ * and can take the next. When the viewer shows at the display's refresh,
+ * the loop is locked to it and the ticks counted are that refresh's, taken
+ * as 1/60 s; otherwise (no such renderer, no window, no viewer, or a frame
+ * not shown within 1/10 s) the call goes on to the next tick of a steady
+ * 60 a second clock. Events that come meanwhile are kept for
+ * fb_poll_event and fb_wait_event, in order; a program that waits on
+ * fb_event_fd reads them with fb_poll_event before it waits again. */
+#define FB_FRAME_DISPLAY 0xFFFFFFFFu
+FB_API uint32_t fb_frame_wait(uint32_t per_second);
 
 /* Copies a width x height rectangle of palette indices, rows stride bytes
  * apart, to the picture with its top-left corner at (x, y), combining each
