@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libx11-dev libxtst-dev libpng-dev libgif-dev libpixman-1-dev
+  libsdl2-dev libx11-dev libxtst-dev libxdamage-dev libpng-dev libgif-dev libpixman-1-dev
   xvfb x11-utils xdotool imagemagick openbox
   clang python3 lintian
   groff-base mandoc man-db

@@ -10,6 +10,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <map>
+
 using namespace testutil;
 namespace fs = std::filesystem;
 
@@ -57,6 +59,42 @@ TEST(Animation, WholeFramesAreNeverTornHeadless)
     Seen seen = animate_headless("frames", 120);
     EXPECT_EQ(seen.torn, 0) << "of " << seen.pictures << " pictures";
     EXPECT_GE(seen.pictures, 10) << "the viewer keeps up with some of the frames";
+}
+
+// The number frame_counter wrote into a picture's top-left corner.
+long number_in(const RgbImage &img)
+{
+    long n = 0;
+    for (int k = 0; k < 16; ++k)
+        if (img.at(k * 8 + 4, 4).g > 0x80)
+            n |= 1L << k;
+    return n;
+}
+
+TEST(Animation, HeadlessEveryFrameOfAClientPacedToTheViewerIsWrittenOnce)
+{
+    TempDir work;
+    const fs::path snaps = work.path() / "snaps";
+    constexpr long kCount = 120;
+    Launch l;
+    l.argv = {FRAME_COUNTER_PATH, "display", std::to_string(kCount)};
+    l.cwd = work.path();
+    l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"},
+             {"FB_VIEWER_SNAPSHOTS", snaps.string()}};
+    Child client(l);
+    ASSERT_EQ(client.read_line(), "open=0");
+    client.write_input("go\n");
+    EXPECT_EQ(client.read_line(std::chrono::seconds(30)).rfind("missed=", 0), 0u);
+    client.write_input("\n");
+    EXPECT_EQ(client.wait(), 0);
+    std::map<long, int> times; // each number's files
+    for (const auto &e : fs::directory_iterator(snaps))
+        if (e.path().filename().string().rfind("frame-", 0) == 0)
+            ++times[number_in(read_png(e.path()))];
+    int wrong = 0;
+    for (long n = 1; n <= kCount; ++n)
+        wrong += times[n] != 1;
+    EXPECT_EQ(wrong, 0) << "frames written other than once, of " << kCount;
 }
 
 TEST(Animation, WithoutFramesTheSamePicturesTear)

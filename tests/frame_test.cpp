@@ -123,21 +123,34 @@ TEST(Pacing, OnTimeCallsWakeOnEveryTickWithoutDrift)
             uint64_t work = kSecond / c.per_second / 3; // well within a tick
             uint64_t next = fb_pace_next(&pacer, wake + work, c.per_second);
             ASSERT_EQ(next, c.start + (uint64_t{i} * kSecond) / c.per_second) << "call " << i;
+            ASSERT_EQ(pacer.missed, 0u) << "call " << i;
             wake = next;
         }
         EXPECT_EQ(wake, c.start + 3 * kSecond) << "three seconds, exactly";
     }
 }
 
-TEST(Pacing, LateCallersSkipTheTicksTheyMissed)
+TEST(Pacing, LateCallersSkipTheTicksTheyMissedAndAreToldHowMany)
 {
     FbPacer pacer = {};
     const uint64_t tick = kSecond / 50;
-    ASSERT_EQ(fb_pace_next(&pacer, 0, 50), tick);
-    EXPECT_EQ(fb_pace_next(&pacer, tick + 2 * tick + tick / 2, 50), 4 * tick)
-        << "two and a half ticks late: the next one, not three at once";
-    EXPECT_EQ(fb_pace_next(&pacer, 4 * tick, 50), 5 * tick);
-    EXPECT_EQ(fb_pace_next(&pacer, 10 * kSecond + 1, 50), 10 * kSecond + tick) << "seconds late";
+    struct Step {
+        const char *what;
+        uint64_t now, wake;
+        uint32_t missed;
+    } steps[] = {
+        {"the first call", 0, tick, 0},
+        {"two and a half ticks late: the next one, not three at once", 3 * tick + tick / 2,
+         4 * tick, 2},
+        {"exactly on the tick", 4 * tick, 5 * tick, 0},
+        {"seconds late", 10 * kSecond + 1, 10 * kSecond + tick, 495},
+        {"on time again", 10 * kSecond + tick + 5, 10 * kSecond + 2 * tick, 0},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(fb_pace_next(&pacer, s.now, 50), s.wake);
+        EXPECT_EQ(pacer.missed, s.missed);
+    }
 }
 
 TEST(Pacing, ZeroNewRatesAndAClockGoingBack)

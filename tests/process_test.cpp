@@ -317,6 +317,21 @@ TEST_F(Processes, AFloodOfEventsGivesOneDroppedAndTheStateAgain)
         << "exactly one socket inherited: " << r.starts[0];
 }
 
+TEST_F(Processes, AFramePacedToTheViewerAsksToBeToldAndKeepsTheEventsThatCameFirst)
+{
+    Launch l = client({"input", "display"});
+    l.env["FB_TEST_INPUT"] = "shown";
+    std::string out;
+    ASSERT_EQ(run(l, &out), 0);
+    EXPECT_EQ(out, "open=0 children=0\nenable=0\nevents=1:112 2:112 held=0\nclose=0\n")
+        << "both events, in order, after the wait for the second frame";
+    wait_for_viewers(1);
+    std::string said = read_file(report);
+    EXPECT_NE(said.find("frame number=2 asks=0\nframe number=4 asks=1\n"), std::string::npos)
+        << "each frame said with its number; only those after the first paced wait ask\n"
+        << said;
+}
+
 TEST_F(Processes, AViewerThatEndsIsSeenAtOnceAndOnce)
 {
     Launch l = client({"input", "gone"});

@@ -148,14 +148,14 @@ bool XServer::available(bool with_window_manager, std::string *missing)
     return true;
 }
 
-XServer::XServer(bool with_window_manager)
+XServer::XServer(bool with_window_manager, const char *screen)
 {
     Launch x;
     // -noreset: a desktop's server does not start afresh each time its last
     // client leaves, and one that does can drop a client connecting meanwhile
     // (the window manager while xprop looks for it).
     x.argv = {"/usr/bin/Xvfb", "-displayfd", "1",   "-screen", "0",
-              "2048x1536x24",  "-nolisten",  "tcp", "-noreset"};
+              screen,          "-nolisten",  "tcp", "-noreset"};
     xvfb_ = std::make_unique<Child>(x);
     std::string number = xvfb_->read_line();
     if (number.empty())

@@ -62,7 +62,8 @@ class XServer
   public:
     // Skips the calling test (returns false) when a tool is missing.
     static bool available(bool with_window_manager, std::string *missing);
-    explicit XServer(bool with_window_manager);
+    // screen: Xvfb's WIDTHxHEIGHTxDEPTH.
+    explicit XServer(bool with_window_manager, const char *screen = "2048x1536x24");
     const std::string &display() const
     {
         return display_;

@@ -11,7 +11,10 @@
 //   input HOW   open and ask for input, then: "enable" reports the answer;
 //               "flood" sleeps 1 s, reads every event and reports the
 //               DROPPED events and the state; "gone" waits for the viewer
-//               to go; "hold" waits for a line on standard input
+//               to go; "hold" waits for a line on standard input;
+//               "display" draws two frames, each paced by
+//               fb_frame_wait(FB_FRAME_DISPLAY), then reports the events
+//               that came meanwhile
 //   background  as hold, with the viewer in the background (fb_open(0))
 //   viewer      open (with the title in FB_TEST_TITLE, if set), report
 //               "alive=N message=TEXT", then take commands, a line each:
@@ -132,6 +135,17 @@ int read_input(const char *how)
     } else if (std::strcmp(how, "hold") == 0) {
         std::fflush(stdout);
         std::getchar();
+    } else if (std::strcmp(how, "display") == 0) {
+        for (int i = 0; i < 2; ++i) {
+            fb_frame_begin();
+            fb_line(0, 0, 639, 0);
+            fb_frame_end();
+            fb_frame_wait(FB_FRAME_DISPLAY);
+        }
+        std::printf("events=");
+        while (fb_poll_event(&e))
+            std::printf("%d:%u ", e.type, e.key);
+        std::printf("held=%d\n", fb_key_down('p'));
     }
     std::printf("close=%u\n", fb_close());
     return 0;

@@ -13,8 +13,10 @@
 // them at once (ending with 'a' and 'b' held, the pointer at (5, 6)) and
 // then answers requests for the state; "gone" says hello, waits to be asked
 // and ends; "newer" says hello in a later protocol version, offering input,
-// and waits for the client to go. Without it the socket is left alone, as
-// an older viewer does.
+// and waits for the client to go; "shown" says hello, reports each frame
+// the client says is ready ("frame number=N asks=A") and answers one that
+// asks to be told it is shown with a key 'p' pressed and released first. Without it the socket is
+// left alone, as an older viewer does.
 #include "framebuffer.h"
 #include "input_link.h"
 #include "wire.h"
@@ -138,6 +140,23 @@ void run_input_script(const char *script, int fd, FILE *report)
         return;
     }
     input_hello(&link, fb::kWireFeatureInput);
+    if (std::strcmp(script, "shown") == 0) {
+        while (input_take_requests(&link)) {
+            if (link.frame_ready) {
+                link.frame_ready = false;
+                std::fprintf(report, "frame number=%u asks=%d\n", link.frame_number,
+                             link.frame_asks_shown);
+            }
+            if (link.frame_asks_shown) {
+                link.frame_asks_shown = false;
+                input_send(&link, event(FB_EV_KEY_DOWN, 'p'));
+                input_send(&link, event(FB_EV_KEY_UP, 'p'));
+                input_shown(&link, link.frame_number, false);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return;
+    }
     link.held.keys = {'a', 'b'};
     link.held.x = 5;
     link.held.y = 6;
