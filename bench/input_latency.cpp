@@ -5,12 +5,18 @@
 // it passes on, against the plain client's for the same events. Needs a display with the XTEST
 // extension (run by bench/input_latency.sh under Xvfb) and the viewer on PATH.
 //
-// Goals: the median latency within 5 times the plain client's, and the
-// viewer's cost per event within 4 times the plain client's.
+// Then, for a program that draws on each key, the time from the key to the
+// changed pixels on screen (the X server's damage report): drawn in a
+// whole frame, and drawn plainly (shown at the viewer's next tick).
+//
+// Goals: the median latency within 2 times the plain client's, the
+// viewer's cost per event within 4 times the plain client's, and a key to
+// a changed pixel within one frame (1/60 s) and 4 ms at the median.
 #include "framebuffer.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -31,8 +37,9 @@ namespace
 
 constexpr int kKeys = 200;
 constexpr int kMoves = 4000;
-constexpr double kLatencyGoal = 5.0;
+constexpr double kLatencyGoal = 2.0;
 constexpr double kCostGoal = 4.0;
+constexpr double kPixelGoalUs = 1e6 / 60 + 4000;
 
 uint64_t now_ns()
 {
@@ -225,6 +232,68 @@ double viewer_cost_ns(Display *x, pid_t viewer, bool *ok)
     return (double(busy) - double(idle_cost)) / kMoves;
 }
 
+// Damage reports from anywhere on the screen: only the viewer's window is there.
+struct ScreenWatch {
+    Display *x;
+    int event = 0;
+    Damage damage = 0;
+};
+
+bool watch_screen(Display *x, ScreenWatch *w)
+{
+    int error = 0;
+    w->x = x;
+    if (!XDamageQueryExtension(x, &w->event, &error))
+        return false;
+    w->damage = XDamageCreate(x, DefaultRootWindow(x), XDamageReportNonEmpty);
+    XSync(x, False);
+    return true;
+}
+
+// Takes back what was reported so far; the next change reports anew.
+void forget_changes(ScreenWatch *w)
+{
+    XDamageSubtract(w->x, w->damage, None, None);
+    XSync(w->x, False);
+    while (XPending(w->x)) {
+        XEvent ev;
+        XNextEvent(w->x, &ev);
+    }
+}
+
+bool wait_for_change(ScreenWatch *w)
+{
+    for (;;) {
+        XEvent ev;
+        XNextEvent(w->x, &ev); // the viewer paints within a tick
+        if (ev.type == w->event + XDamageNotify)
+            return true;
+    }
+}
+
+// kKeys presses, each timed until the program's answer to it is on screen.
+Figures key_to_pixel(Display *x, ScreenWatch *w, KeyCode key, bool in_frame, bool *ok)
+{
+    std::vector<uint64_t> ns;
+    for (int i = 0; i < kKeys && *ok; ++i) {
+        forget_changes(w);
+        uint64_t t0 = now_ns();
+        press(x, key, true);
+        *ok = wait_for(FB_EV_KEY_DOWN);
+        if (in_frame)
+            fb_frame_begin();
+        fb_set_color(1 + i % 2);
+        fb_box(100, 100, 131, 131); // the program's answer: a sprite drawn anew
+        if (in_frame)
+            fb_frame_end();
+        *ok = *ok && wait_for_change(w);
+        ns.push_back(now_ns() - t0);
+        press(x, key, false);
+        *ok = *ok && wait_for(FB_EV_KEY_UP);
+    }
+    return figures(ns);
+}
+
 bool report(const char *what, double ratio, double goal)
 {
     bool met = ratio <= goal;
@@ -278,6 +347,10 @@ int main()
         x, key, [] { return wait_for(FB_EV_KEY_DOWN); }, [] { return wait_for(FB_EV_KEY_UP); },
         &ok);
     double cost = ok ? viewer_cost_ns(x, viewer, &ok) : 0;
+    ScreenWatch screen;
+    ok = ok && watch_screen(x, &screen);
+    Figures framed = ok ? key_to_pixel(x, &screen, key, true, &ok) : Figures{};
+    Figures plainly = ok ? key_to_pixel(x, &screen, key, false, &ok) : Figures{};
     fb_close();
     if (viewer)
         kill(viewer, SIGTERM); // its window would stay for the user
@@ -292,9 +365,16 @@ int main()
                 direct.median_us, direct.worst_us);
     std::printf("processor time per pointer event (%d): viewer %.1f us, plain X client %.1f us\n",
                 kMoves, cost / 1e3, direct_cost / 1e3);
+    std::printf("key to a changed pixel, in a frame  median %8.1f us   worst %8.1f us\n",
+                framed.median_us, framed.worst_us);
+    std::printf("key to a changed pixel, plainly     median %8.1f us   worst %8.1f us\n",
+                plainly.median_us, plainly.worst_us);
     bool met = report("latency through the viewer / plain client",
                       through.median_us / direct.median_us, kLatencyGoal);
     met &= report("viewer cost per event / plain client", cost / direct_cost, kCostGoal);
+    met &=
+        report("key to pixel in a frame / (1/60 s + 4 ms)", framed.median_us / kPixelGoalUs, 1.0);
+    met &= report("key to pixel plainly / (1/60 s + 4 ms)", plainly.median_us / kPixelGoalUs, 1.0);
     XCloseDisplay(x);
     return met ? 0 : 1;
 }

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The viewer's processor time while a client animates the whole picture at
-# 60 frames a second in a window at twice the size, under Xvfb, against
-# plain_window showing the same pictures the plainest way. Both run for the
-# same time, by turns, ROUNDS times; the medians are compared.
-# Goal: the viewer within 1.15 times the plain program.
+# What a window viewer costs, under Xvfb with a window manager, against
+# plain_window, the plainest SDL program showing the same pictures at the
+# same size (the whole picture in a new colour 60 times a second, twice
+# the picture's size). Each is measured by turns, ROUNDS times, for the
+# same time; the medians are compared.
+# Goals: the viewer's processor time within 0.5 times the plain program's;
+# with a 32 x 32 sprite moving at 60 a second, at most 5% of a core;
+# minimised (the whole picture still changing), at most 1% of a core; its
+# peak memory within 0.4 times the plain program's.
 #   bench/viewer_cost.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 rounds=${2:-3}
-goal=1.15
 warm=2    # seconds before measuring: the window is up
 measure=6 # seconds measured
 
@@ -17,23 +20,29 @@ source "$(dirname "$0")/xvfb.sh"
 cleanup() {
   [ -z "${vpid:-}" ] || kill "$vpid" 2>/dev/null || true
   [ -z "${client:-}" ] || kill "$client" 2>/dev/null || true
+  [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true
   stop_xvfb
 }
 trap cleanup EXIT
 start_xvfb
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
+peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 
-# Percent of one core that process $1 used over the measured seconds,
-# and the X server's over the same time.
+# Percent of one core that process $1 used over the measured seconds, the
+# X server's over the same time, and the process's peak memory in kB.
 measure() {
   local pid=$1 a b xa xb
   sleep "$warm"
   a=$(ticks "$pid") xa=$(ticks "$xvfb")
   sleep "$measure"
   b=$(ticks "$pid") xb=$(ticks "$xvfb")
-  echo "$(( (b - a) * 100 / (hz * measure) )) $(( (xb - xa) * 100 / (hz * measure) ))"
+  awk -v p=$((b - a)) -v x=$((xb - xa)) -v t=$((hz * measure)) -v m="$(peak_kb "$pid")" \
+    'BEGIN { printf "%.1f %.1f %d\n", p * 100 / t, x * 100 / t, m }'
 }
 
 viewer_pid() { # the viewer this run started: it carries our display
@@ -47,35 +56,70 @@ viewer_pid() { # the viewer this run started: it carries our display
   return 1
 }
 
-plain=() viewer=() plain_x=() viewer_x=()
+# The viewer's figures for the animator run as $1; "minimised" minimises
+# its window first.
+viewer_run() {
+  local how=$1 shown=frames
+  [ "$how" = sprite ] && shown=sprite
+  (cd "$build/viewer" && exec "$build/tests/animator" "$shown" $((seconds * 60)) </dev/null) &
+  client=$!
+  vpid=$(viewer_pid)
+  if [ "$how" = minimised ]; then
+    for _ in $(seq 50); do
+      window=$(xdotool search --pid "$vpid" 2>/dev/null | tail -1) && [ -n "$window" ] && break
+      sleep 0.1
+    done
+    xdotool windowminimize --sync "$window"
+  fi
+  measure "$vpid"
+  wait "$client" || true
+  kill "$vpid" 2>/dev/null || true
+  while [ -e "/proc/$vpid" ]; do sleep 0.05; done # not taken for the next run's
+  vpid=""
+}
+
+plain=() full=() sprite=() mini=() plain_x=() full_x=() plain_mem=() full_mem=()
 seconds=$((warm + measure + 2))
 for r in $(seq "$rounds"); do
   "$build/bench/plain_window" 2 "$seconds" &
   shown=$!
-  read -r cpu xcpu < <(measure "$shown")
+  read -r cpu xcpu mem < <(measure "$shown")
   wait "$shown"
-  plain+=("$cpu") plain_x+=("$xcpu")
-
-  (cd "$build/viewer" && "$build/tests/animator" frames $((seconds * 60)) </dev/null) &
-  client=$!
-  vpid=$(viewer_pid)
-  read -r cpu xcpu < <(measure "$vpid")
-  wait "$client" || true
-  kill "$vpid" 2>/dev/null || true
-  viewer+=("$cpu") viewer_x+=("$xcpu")
-  echo "round $r: plain ${plain[-1]}% (X ${plain_x[-1]}%), viewer ${viewer[-1]}% (X ${viewer_x[-1]}%)"
+  plain+=("$cpu") plain_x+=("$xcpu") plain_mem+=("$mem")
+  viewer_run full >"$work/figures"
+  read -r cpu xcpu mem <"$work/figures"
+  full+=("$cpu") full_x+=("$xcpu") full_mem+=("$mem")
+  viewer_run sprite >"$work/figures"
+  read -r cpu _ _ <"$work/figures"
+  sprite+=("$cpu")
+  viewer_run minimised >"$work/figures"
+  read -r cpu _ _ <"$work/figures"
+  mini+=("$cpu")
+  echo "round $r: plain ${plain[-1]}% (X ${plain_x[-1]}%, ${plain_mem[-1]} kB)," \
+    "viewer ${full[-1]}% (X ${full_x[-1]}%, ${full_mem[-1]} kB), sprite ${sprite[-1]}%," \
+    "minimised ${mini[-1]}%"
 done
 
-median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
-p=$(median "${plain[@]}") v=$(median "${viewer[@]}")
-px=$(median "${plain_x[@]}") vx=$(median "${viewer_x[@]}")
-ratio=$(awk -v v="$v" -v p="$p" 'BEGIN { printf "%.2f", (p > 0 ? v / p : 99) }')
+median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
+p=$(median "${plain[@]}") v=$(median "${full[@]}") s=$(median "${sprite[@]}")
+m=$(median "${mini[@]}") px=$(median "${plain_x[@]}") vx=$(median "${full_x[@]}")
+pm=$(median "${plain_mem[@]}") vm=$(median "${full_mem[@]}")
 echo
 echo "percent of a core (median of $rounds)   viewer $v%   plain SDL $p%"
 echo "X server meanwhile                       viewer $vx%   plain SDL $px%"
-if awk -v r="$ratio" -v g="$goal" 'BEGIN { exit !(r <= g) }'; then
-  echo "viewer / plain SDL ${ratio}x <= ${goal}x met"
-else
-  echo "viewer / plain SDL ${ratio}x <= ${goal}x MISSED"
-  exit 1
-fi
+echo "peak memory                              viewer $vm kB   plain SDL $pm kB"
+status=0
+goal() { # what, value, most
+  if awk -v r="$2" -v g="$3" 'BEGIN { exit !(r <= g) }'; then
+    echo "$1 $2 <= $3 met"
+  else
+    echo "$1 $2 <= $3 MISSED"
+    status=1
+  fi
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 99) }'; }
+goal "viewer / plain SDL, processor time (x)   " "$(ratio "$v" "$p")" 0.5
+goal "a 32 x 32 sprite at 60 a second (% core) " "$s" 5
+goal "minimised (% of a core)                  " "$m" 1
+goal "viewer / plain SDL, peak memory (x)      " "$(ratio "$vm" "$pm")" 0.4
+exit $status

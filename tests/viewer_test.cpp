@@ -24,6 +24,13 @@
 namespace
 {
 
+// The colour shown for a pixel, as a window about to paint it sees it.
+Argb shown(Picture *picture, int y, int x)
+{
+    update_shown(picture);
+    return picture->shown[y][x];
+}
+
 TEST(ViewerFileNames, SavedPicturesAreNamedSafelyWithinTheNameLimit)
 {
     const std::string when = "20240102-030405";
@@ -250,13 +257,13 @@ TEST_F(Changes_, RaisedFlagsAreTakenAndTurnedBack)
     EXPECT_FALSE(c.palette) << "the palette flag was not raised";
     EXPECT_EQ(block->frame_flag, 0u);
     EXPECT_EQ(picture->pixels[5][7], 3);
-    EXPECT_EQ(picture->shown[5][7], 0xFF000000u) << "old palette until its flag is raised";
+    EXPECT_EQ(shown(picture.get(), 5, 7), 0xFF000000u) << "old palette until its flag is raised";
 
     block->palette_flag = 1;
     c = take_changes(block.get(), picture.get());
     EXPECT_TRUE(c.palette && !c.pixels);
     EXPECT_EQ(block->palette_flag, 0u);
-    EXPECT_EQ(picture->shown[5][7], 0xFF102030u) << "a palette change recolours the picture";
+    EXPECT_EQ(shown(picture.get(), 5, 7), 0xFF102030u) << "a palette change recolours the picture";
 
     c = take_changes(block.get(), picture.get());
     EXPECT_FALSE(c.any());
@@ -356,7 +363,7 @@ TEST_F(Changes_, AFrameBeingDrawnIsTakenOnlyOnceItIsWhole)
         Changes c = take_changes(block.get(), picture.get(), 1 * kMs);
         EXPECT_FALSE(c.any()) << "nothing of the open frame is shown";
         EXPECT_EQ(picture->pixels[1][2], 0);
-        EXPECT_EQ(picture->shown[0][0], 0xFF000000u);
+        EXPECT_EQ(shown(picture.get(), 0, 0), 0xFF000000u);
         EXPECT_EQ(block->frame_flag + block->palette_flag, 0u)
             << "the flags are taken all the same";
         block->frame_sequence = 8;
@@ -364,7 +371,7 @@ TEST_F(Changes_, AFrameBeingDrawnIsTakenOnlyOnceItIsWhole)
         EXPECT_EQ(c.pixels, k.raise_frame);
         EXPECT_EQ(c.palette, k.raise_palette);
         EXPECT_EQ(picture->pixels[1][2], k.raise_frame ? 9 : 0) << "what the flags name, whole";
-        EXPECT_EQ(picture->shown[0][0], k.raise_palette ? 0xFF030201u : 0xFF000000u);
+        EXPECT_EQ(shown(picture.get(), 0, 0), k.raise_palette ? 0xFF030201u : 0xFF000000u);
         EXPECT_FALSE(picture->watch.held_open);
     }
 }

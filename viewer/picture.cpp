@@ -42,7 +42,7 @@ void show_next(Picture *picture)
                                      picture->palette);
     std::memcpy(picture->palette, picture->next_palette, sizeof picture->palette);
     std::memcpy(picture->pixels, picture->next_pixels, sizeof picture->pixels);
-    convert_rect(picture->pixels, picture->palette, picture->shown, picture->damage);
+    picture->unconverted = rect_union(picture->unconverted, picture->damage);
 }
 
 // The first x in [from, to) at which rows a and b differ; `to` when none
@@ -177,12 +177,17 @@ void convert_rect(const uint8_t (*pixels)[FB_WIDTH], const PaletteEntry *palette
         }
 }
 
+void update_shown(Picture *picture)
+{
+    convert_rect(picture->pixels, picture->palette, picture->shown, picture->unconverted);
+    picture->unconverted = Rect{};
+}
+
 void copy_all(const FrameBlock *block, Picture *picture)
 {
     std::memcpy(picture->palette, block->palette, sizeof picture->palette);
     std::memcpy(picture->pixels, block->pixels, sizeof picture->pixels);
-    convert_picture(picture->pixels, picture->palette, picture->shown);
-    picture->damage = kWholePicture;
+    picture->damage = picture->unconverted = kWholePicture;
 }
 
 void take_first_picture(FrameBlock *block, Picture *picture)

@@ -34,11 +34,14 @@ Rect rect_union(const Rect &a, const Rect &b);
 struct Picture {
     uint8_t pixels[FB_HEIGHT][FB_WIDTH];
     PaletteEntry palette[FB_PALETTE_SIZE];
-    Argb shown[FB_HEIGHT][FB_WIDTH];          // pixels through palette
+    Argb shown[FB_HEIGHT][FB_WIDTH];          // pixels through palette, but for `unconverted`
     uint8_t next_pixels[FB_HEIGHT][FB_WIDTH]; // a copy being taken
     PaletteEntry next_palette[FB_PALETTE_SIZE];
     FrameWatch watch;
     Rect damage; // what the last picture taken changed: every pixel that differs is inside
+    // What changed since `shown` was last brought up to date: turned into
+    // colours only when a window is to paint them.
+    Rect unconverted;
 };
 
 // How long a frame may stay open before the viewer shows what is there.
@@ -103,6 +106,9 @@ Rect picture_damage(const uint8_t (*now)[FB_WIDTH], const PaletteEntry *now_pale
 // Turns palette indices into shown colours.
 void convert_picture(const uint8_t (*pixels)[FB_WIDTH], const PaletteEntry *palette,
                      Argb (*shown)[FB_WIDTH]);
+
+// Brings `shown` up to date with the pixels and palette taken.
+void update_shown(Picture *picture);
 
 // The same for the pixels inside rect alone (a whole rect is the above).
 void convert_rect(const uint8_t (*pixels)[FB_WIDTH], const PaletteEntry *palette,

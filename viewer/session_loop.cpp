@@ -158,9 +158,11 @@ int run_session(ViewerSession *s, InputLink *input, Outputs *outputs)
             o->pump(now);
         bool frame = frame_came(&l);
         now = fb_plat_monotonic_ns();
-        if (now >= next_tick) {
+        // A tick due soon is taken with a frame: one wake for both.
+        if (now >= next_tick || (frame && next_tick - now < kTickNs / 2)) {
             next_tick = now + kTickNs;
-            take_news(&l);
+            if (!frame)
+                take_news(&l);
             tick_all(&l, fb_plat_monotonic_ns());
         }
         flush_all(&l);

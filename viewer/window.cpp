@@ -199,6 +199,7 @@ class WindowOutput final : public Output
     {
         if (!dirty_ || out_of_sight(w_))
             return;
+        update_shown(s_->picture.get());
         w_.painter->paint(*s_->picture, due_, whole_);
         due_ = Rect{};
         dirty_ = whole_ = false;
