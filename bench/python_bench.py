@@ -47,15 +47,20 @@ median = {name: statistics.median(t) for name, t in seconds.items()}
 for name, t in median.items():
     print("%-36s %9.3f us %6d" % (name, t * 1e6, repeats))
 
-goals = [("put_pixels_full/module", "put_pixels_full/ctypes", 1.5),
-         ("line_short/module", "line_short/ctypes", 1.5)]
+goals = [
+    ("put_pixels_full/module", "put_pixels_full/ctypes", 1.5),
+    ("line_short/module", "line_short/ctypes", 1.5),
+]
 print("\n%-36s %-30s %8s %10s" % ("benchmark", "against", "ratio", "goal"))
 missed = 0
 for subject, anchor, limit in goals:
     ratio = median[subject] / median[anchor]
     met = ratio <= limit
     missed += not met
-    print("%-36s %-30s %7.2fx <=%6.2fx %s" % (subject, anchor, ratio, limit, "met" if met else "MISSED"))
+    print(
+        "%-36s %-30s %7.2fx <=%6.2fx %s"
+        % (subject, anchor, ratio, limit, "met" if met else "MISSED")
+    )
 if missed:
     print("\n%d of %d goals MISSED" % (missed, len(goals)))
 else:

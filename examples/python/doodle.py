@@ -7,8 +7,16 @@ import math
 
 import framebuffer
 
-COLOURS = [(0, 0, 0), (220, 40, 40), (40, 160, 60), (40, 80, 220), (240, 170, 20),
-           (150, 60, 190), (20, 170, 190), (120, 120, 120)]
+COLOURS = [
+    (0, 0, 0),
+    (220, 40, 40),
+    (40, 160, 60),
+    (40, 80, 220),
+    (240, 170, 20),
+    (150, 60, 190),
+    (20, 170, 190),
+    (120, 120, 120),
+]
 WHITE = 9
 
 with framebuffer.open(title="doodle") as fb:
@@ -19,8 +27,10 @@ with framebuffer.open(title="doodle") as fb:
     try:
         events = fb.events()
     except OSError:  # headless: a spiral instead of a hand
-        points = [(320 + int(t * 0.8 * math.cos(t / 12)), 240 + int(t * 0.8 * math.sin(t / 12)))
-                  for t in range(0, 280)]
+        points = [
+            (320 + int(t * 0.8 * math.cos(t / 12)), 240 + int(t * 0.8 * math.sin(t / 12)))
+            for t in range(0, 280)
+        ]
         for (x1, y1), (x2, y2) in zip(points, points[1:]):
             fb.color = (x1 // 80) % 8
             fb.thick_line(x1, y1, x2, y2, width=5)

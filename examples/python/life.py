@@ -23,10 +23,15 @@ with framebuffer.open(title="life") as fb:
     for _ in range(generations):
         with fb.frame():
             fb.pixels[:] = board
-        n = sum(np.roll(np.roll(board, dy, 0), dx, 1)
-                for dy in (-1, 0, 1) for dx in (-1, 0, 1) if dy or dx)
+        n = sum(
+            np.roll(np.roll(board, dy, 0), dx, 1)
+            for dy in (-1, 0, 1)
+            for dx in (-1, 0, 1)
+            if dy or dx
+        )
         board = ((n == 3) | (board & (n == 2))).astype(np.uint8)
-        if interactive and any(e.type == "viewer_gone" or e.key == "escape"
-                               for e in fb.events(timeout=0)):
+        if interactive and any(
+            e.type == "viewer_gone" or e.key == "escape" for e in fb.events(timeout=0)
+        ):
             break
         fb.wait(30)

@@ -35,8 +35,11 @@ with framebuffer.open(title="plot") as fb:
         fb.line(x, BOTTOM + 1, x, BOTTOM + 5)
         label = "%gπ" % (k / 2) if k else "0"
         fb.text(x - fb.text_width(label) // 2, BOTTOM + 8, label)
-    for value, y in ((1, TOP + (BOTTOM - TOP) // 2 - int((BOTTOM - TOP) / 2.4)), (0, (TOP + BOTTOM) // 2),
-                     (-1, (TOP + BOTTOM) // 2 + int((BOTTOM - TOP) / 2.4))):
+    for value, y in (
+        (1, TOP + (BOTTOM - TOP) // 2 - int((BOTTOM - TOP) / 2.4)),
+        (0, (TOP + BOTTOM) // 2),
+        (-1, (TOP + BOTTOM) // 2 + int((BOTTOM - TOP) / 2.4)),
+    ):
         fb.line(LEFT - 5, y, LEFT - 1, y)
         fb.text(LEFT - 10 - fb.text_width(str(value)), y - 8, str(value))
 

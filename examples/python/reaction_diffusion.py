@@ -17,12 +17,12 @@ u = np.ones((H, W))
 v = np.zeros((H, W))
 rng = np.random.default_rng(7)
 for cy, cx in rng.integers(20, (H - 20, W - 20), size=(12, 2)):
-    v[cy - 6:cy + 6, cx - 6:cx + 6] = 0.5
-    u[cy - 6:cy + 6, cx - 6:cx + 6] = 0.25
+    v[cy - 6 : cy + 6, cx - 6 : cx + 6] = 0.5
+    u[cy - 6 : cy + 6, cx - 6 : cx + 6] = 0.25
 
 
 def laplacian(a):
-    return (np.roll(a, 1, 0) + np.roll(a, -1, 0) + np.roll(a, 1, 1) + np.roll(a, -1, 1) - 4 * a)
+    return np.roll(a, 1, 0) + np.roll(a, -1, 0) + np.roll(a, 1, 1) + np.roll(a, -1, 1) - 4 * a
 
 
 # The colour map: 256 entries interpolated between five colours.

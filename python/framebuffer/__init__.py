@@ -17,6 +17,7 @@ and the viewer's own line; drawing never fails. `fb.pixels` is a NumPy array
 (a memoryview without NumPy) over the block: it stays safe after close (it
 then holds the last picture and refuses writes).
 """
+import atexit
 import contextlib
 import ctypes
 import dataclasses
@@ -28,12 +29,32 @@ import typing
 
 from . import _mapping
 from ._constants import *  # noqa: F401,F403 (the header's constants)
-from ._constants import (EV_BUTTON_DOWN, EV_BUTTON_UP, EV_DROPPED, EV_FOCUS_IN, EV_FOCUS_OUT,
-                         EV_KEY_DOWN, EV_KEY_UP, EV_MOUSE_MOVE, EV_TEXT, EV_VIEWER_GONE, EV_WHEEL,
-                         EVF_REPEAT, HEIGHT, INPUT_ALL_KEYS, MOD_ALT, MOD_CTRL, MOD_GUI, MOD_SHIFT,
-                         NO_KEY, PALETTE_SIZE, WIDTH)
+from ._constants import (
+    EV_BUTTON_DOWN,
+    EV_BUTTON_UP,
+    EV_DROPPED,
+    EV_FOCUS_IN,
+    EV_FOCUS_OUT,
+    EV_KEY_DOWN,
+    EV_KEY_UP,
+    EV_MOUSE_MOVE,
+    EV_TEXT,
+    EV_VIEWER_GONE,
+    EV_WHEEL,
+    EVF_REPEAT,
+    HEIGHT,
+    INPUT_ALL_KEYS,
+    MOD_ALT,
+    MOD_CTRL,
+    MOD_GUI,
+    MOD_SHIFT,
+    NO_KEY,
+    PALETTE_SIZE,
+    WIDTH,
+    BLOCK_SIZE,
+)
 from . import _constants
-from ._lib import BLOCK_SIZE, PALETTE_AT, PIXELS_AT, FbEvent, PaletteEntry, lib
+from ._lib import PALETTE_AT, PIXELS_AT, FbEvent, PaletteEntry, lib
 
 try:
     import numpy as _np
@@ -42,23 +63,49 @@ except ImportError:  # memoryviews instead
 
 __version__ = "1.0.0"
 
-__all__ = ["open", "wait", "Picture", "Event", "Mouse", "PALETTES", "MODES", "KEYS",
-           "__version__"] + [n for n in dir(_constants) if n.isupper()]
+__all__ = [
+    "open",
+    "wait",
+    "Picture",
+    "Event",
+    "Mouse",
+    "PALETTES",
+    "MODES",
+    "KEYS",
+    "__version__",
+] + [n for n in dir(_constants) if n.isupper()]
 
-PALETTES = {"opening": _constants.PALETTE_OPENING, "grey": _constants.PALETTE_GREY,
-            "gray": _constants.PALETTE_GREY, "vga": _constants.PALETTE_VGA}
-MODES = {"set": _constants.MODE_SET, "or": _constants.MODE_OR, "xor": _constants.MODE_XOR,
-         "and": _constants.MODE_AND}
+PALETTES = {
+    "opening": _constants.PALETTE_OPENING,
+    "grey": _constants.PALETTE_GREY,
+    "gray": _constants.PALETTE_GREY,
+    "vga": _constants.PALETTE_VGA,
+}
+MODES = {
+    "set": _constants.MODE_SET,
+    "or": _constants.MODE_OR,
+    "xor": _constants.MODE_XOR,
+    "and": _constants.MODE_AND,
+}
 _EDGES = {"clamp": _constants.EDGES_CLAMP, "cut": _constants.EDGES_CUT}
 _DIRECTIONS = {"right": _constants.TEXT_RIGHT, "up": _constants.TEXT_UP}
 
 # Key names: FB_KEY_LEFT is "left"; a printable key is its character.
 KEYS = {n[4:].lower(): getattr(_constants, n) for n in dir(_constants) if n.startswith("KEY_")}
 _KEY_NAMES = {code: name for name, code in KEYS.items()}
-_EVENT_TYPES = {EV_KEY_DOWN: "key_down", EV_KEY_UP: "key_up", EV_TEXT: "text",
-                EV_MOUSE_MOVE: "mouse_move", EV_BUTTON_DOWN: "button_down",
-                EV_BUTTON_UP: "button_up", EV_WHEEL: "wheel", EV_FOCUS_IN: "focus_in",
-                EV_FOCUS_OUT: "focus_out", EV_DROPPED: "dropped", EV_VIEWER_GONE: "viewer_gone"}
+_EVENT_TYPES = {
+    EV_KEY_DOWN: "key_down",
+    EV_KEY_UP: "key_up",
+    EV_TEXT: "text",
+    EV_MOUSE_MOVE: "mouse_move",
+    EV_BUTTON_DOWN: "button_down",
+    EV_BUTTON_UP: "button_up",
+    EV_WHEEL: "wheel",
+    EV_FOCUS_IN: "focus_in",
+    EV_FOCUS_OUT: "focus_out",
+    EV_DROPPED: "dropped",
+    EV_VIEWER_GONE: "viewer_gone",
+}
 _MODS = ((MOD_SHIFT, "shift"), (MOD_CTRL, "ctrl"), (MOD_ALT, "alt"), (MOD_GUI, "gui"))
 _BUTTONS = {1: "left", 2: "middle", 3: "right"}
 
@@ -80,6 +127,7 @@ class Event:
     outside); for "wheel" the steps right and away from the user.
     repeat: a key held down. count: the events lost, for "dropped".
     """
+
     type: str
     key: typing.Union[str, int, None] = None
     mods: typing.FrozenSet[str] = frozenset()
@@ -93,6 +141,7 @@ class Event:
 
 class Mouse(typing.NamedTuple):
     """The pointer by the events read so far: picture pixel (-1 outside), buttons held."""
+
     x: int
     y: int
     buttons: typing.FrozenSet[str]
@@ -115,8 +164,9 @@ def _key_code(key: typing.Union[str, int]) -> int:
         return code
     if len(key) == 1:
         return ord(key.lower())
-    raise ValueError("unknown key %r: say a character, one of %s, or a code" %
-                     (key, ", ".join(sorted(KEYS))))
+    raise ValueError(
+        "unknown key %r: say a character, one of %s, or a code" % (key, ", ".join(sorted(KEYS)))
+    )
 
 
 def _event_from(e: FbEvent) -> Event:
@@ -128,10 +178,17 @@ def _event_from(e: FbEvent) -> Event:
         key = _key_name(e.key)
     elif kind == EV_TEXT:
         key = chr(e.key) if e.key <= 0x10FFFF else None
-    return Event(type=name, key=key, mods=mods, x=e.x, y=e.y,
-                 button=_BUTTONS.get(e.button) if kind in (EV_BUTTON_DOWN, EV_BUTTON_UP) else None,
-                 repeat=bool(e.flags & EVF_REPEAT), count=e.key if kind == EV_DROPPED else 0,
-                 time_ms=e.time_ms)
+    return Event(
+        type=name,
+        key=key,
+        mods=mods,
+        x=e.x,
+        y=e.y,
+        button=_BUTTONS.get(e.button) if kind in (EV_BUTTON_DOWN, EV_BUTTON_UP) else None,
+        repeat=bool(e.flags & EVF_REPEAT),
+        count=e.key if kind == EV_DROPPED else 0,
+        time_ms=e.time_ms,
+    )
 
 
 def _error(code: int, what: str) -> OSError:
@@ -144,16 +201,14 @@ def _named(value, names: dict, what: str) -> int:
         try:
             return names[value.lower()]
         except KeyError:
-            raise ValueError("unknown %s %r: say one of %s" % (what, value, ", ".join(names))) from None
+            raise ValueError(
+                "unknown %s %r: say one of %s" % (what, value, ", ".join(names))
+            ) from None
     return int(value)
 
 
-def _path_bytes(path) -> bytes:
-    return os.fsencode(path)
-
-
-def _text_bytes(text: str) -> bytes:
-    data = text.encode("utf-8", errors="surrogatepass")
+def _text_bytes(text: typing.Union[str, bytes]) -> bytes:
+    data = text if isinstance(text, bytes) else text.encode()
     if b"\0" in data:
         raise ValueError("text with a NUL character: the library would stop there")
     return data
@@ -164,12 +219,16 @@ def _picture_rect(pixels, width: typing.Optional[int]):
     keep holds what the address points into for the call."""
     if _np is not None and isinstance(pixels, _np.ndarray):
         if pixels.dtype != _np.uint8:
-            raise TypeError("pixels must be uint8 palette indices, not %s: use .astype(numpy.uint8)"
-                            % pixels.dtype)
+            raise TypeError(
+                "pixels must be uint8 palette indices, not %s: use .astype(numpy.uint8)"
+                % pixels.dtype
+            )
         if pixels.ndim == 1 and width:
             pixels = pixels.reshape(-1, width)
         if pixels.ndim != 2:
-            raise ValueError("pixels must be 2-D (rows, columns), not of shape %s" % (pixels.shape,))
+            raise ValueError(
+                "pixels must be 2-D (rows, columns), not of shape %s" % (pixels.shape,)
+            )
         height, w = pixels.shape
         row, column = pixels.strides
         if column != 1 or row < w:
@@ -181,8 +240,9 @@ def _picture_rect(pixels, width: typing.Optional[int]):
             return pixels.ctypes.data, w, height, row, pixels
     view = memoryview(pixels)
     if view.itemsize != 1:
-        raise TypeError("pixels must be bytes of palette indices, not items of %d bytes"
-                        % view.itemsize)
+        raise TypeError(
+            "pixels must be bytes of palette indices, not items of %d bytes" % view.itemsize
+        )
     if view.ndim == 2 and view.c_contiguous:
         height, w = view.shape
     elif width:
@@ -190,8 +250,9 @@ def _picture_rect(pixels, width: typing.Optional[int]):
     else:
         raise ValueError("give width= for a flat buffer of pixels")
     if height * w > view.nbytes:
-        raise ValueError("%d x %d pixels need %d bytes, the buffer has %d" %
-                         (w, height, w * height, view.nbytes))
+        raise ValueError(
+            "%d x %d pixels need %d bytes, the buffer has %d" % (w, height, w * height, view.nbytes)
+        )
     if isinstance(pixels, bytes):
         return pixels, w, height, w, pixels
     if view.readonly or not view.c_contiguous:
@@ -220,6 +281,7 @@ def _address(buffer) -> typing.Optional[int]:
 
 class _State:
     """The process's one open picture, as the library has one."""
+
     picture: typing.Optional["Picture"] = None
 
 
@@ -240,13 +302,13 @@ class Picture:
         self._event_ref = ctypes.byref(self._event)
         if _np is not None:
             whole = _np.frombuffer(self._bytes, dtype=_np.uint8)
-            self._pixels = whole[PIXELS_AT:PIXELS_AT + WIDTH * HEIGHT].reshape(HEIGHT, WIDTH)
+            self._pixels = whole[PIXELS_AT : PIXELS_AT + WIDTH * HEIGHT].reshape(HEIGHT, WIDTH)
             # (256, 3) red, green, blue over the entries' blue, green, red, reserved.
             self._palette = whole[PALETTE_AT:PIXELS_AT].reshape(PALETTE_SIZE, 4)[:, 2::-1]
             self._palette.flags.writeable = False  # written through fb_set_palette_range
         else:
             whole = memoryview(self._bytes).cast("B")
-            self._pixels = whole[PIXELS_AT:PIXELS_AT + WIDTH * HEIGHT].cast("B", (HEIGHT, WIDTH))
+            self._pixels = whole[PIXELS_AT : PIXELS_AT + WIDTH * HEIGHT].cast("B", (HEIGHT, WIDTH))
             self._palette = None
 
     # ---- life -----------------------------------------------------------
@@ -392,7 +454,7 @@ class Picture:
         lib.fb_set_mode(_named(mode, MODES, "mode"))
 
     def set_edges(self, rule: typing.Union[str, int]) -> None:
-        """"clamp" (the opening rule: line, rect, box and put_pixels move
+        """ "clamp" (the opening rule: line, rect, box and put_pixels move
         coordinates off the picture onto its edge) or "cut" (they take them
         signed and cut what lies off the picture)."""
         self._check()
@@ -476,31 +538,39 @@ class Picture:
         self._check()
         lib.fb_flood_fill(x, y)
 
-    def put_pixels(self, pixels, x: int = 0, y: int = 0, *, width: typing.Optional[int] = None) -> None:
+    def put_pixels(
+        self, pixels, x: int = 0, y: int = 0, *, width: typing.Optional[int] = None
+    ) -> None:
         """Copies a block of palette indices into the picture at (x, y), in
         the draw mode, cut at the edges: a 2-D uint8 array (rows may lie
         apart), or bytes-like with width=. One call, one flag."""
         if self._closed:
             self._check()
-        address, w, h, stride, keep = _picture_rect(pixels, width)
+        address, w, h, stride, _keep = _picture_rect(pixels, width)
         _put_pixels(x, y, w, h, address, stride)
-        del keep
 
-    def put_sprite(self, pixels, x: int, y: int, key: typing.Optional[int] = None, *,
-                   width: typing.Optional[int] = None) -> None:
+    def put_sprite(
+        self,
+        pixels,
+        x: int,
+        y: int,
+        key: typing.Optional[int] = None,
+        *,
+        width: typing.Optional[int] = None
+    ) -> None:
         """As put_pixels at a signed position, leaving out every pixel equal
         to key (None: none left out)."""
         self._check()
-        address, w, h, stride, keep = _picture_rect(pixels, width)
+        address, w, h, stride, _keep = _picture_rect(pixels, width)
         _put_sprite(x, y, w, h, address, stride, NO_KEY if key is None else key)
-        del keep
 
-    def text(self, x: int, y: int, text: str) -> None:
-        """Draws text in the built-in 8 x 16 font; "\\n" starts a new line."""
+    def text(self, x: int, y: int, text: typing.Union[str, bytes]) -> None:
+        """Draws text (a str, or UTF-8 bytes) in the built-in 8 x 16 font;
+        "\\n" starts a new line."""
         self._check()
         lib.fb_text(x, y, _text_bytes(text))
 
-    def text_width(self, text: str) -> int:
+    def text_width(self, text: typing.Union[str, bytes]) -> int:
         """The widest line's width in pixels at the current scale."""
         self._check()
         return lib.fb_text_width(_text_bytes(text))
@@ -516,7 +586,7 @@ class Picture:
     def save_png(self, path) -> None:
         """Writes the picture as an 8-bit palette PNG; raises OSError."""
         self._check()
-        rc = lib.fb_save_png(_path_bytes(path))
+        rc = lib.fb_save_png(os.fsencode(path))
         if rc:
             raise OSError(rc, os.strerror(rc), os.fspath(path))
 
@@ -602,7 +672,11 @@ class Picture:
     def _wait_event(ref, timeout: typing.Optional[float]) -> bool:
         deadline = None if timeout is None else time.monotonic() + timeout
         while True:
-            ms = 1000 if deadline is None else max(0, math.ceil((deadline - time.monotonic()) * 1000))
+            ms = (
+                1000
+                if deadline is None
+                else max(0, math.ceil((deadline - time.monotonic()) * 1000))
+            )
             if lib.fb_wait_event(ref, ms):
                 return True
             # Out of time, or a signal: its Python handler runs as the call
@@ -622,7 +696,9 @@ class Picture:
         self._check()
         x, y = ctypes.c_int(), ctypes.c_int()
         held = lib.fb_mouse(ctypes.byref(x), ctypes.byref(y))
-        return Mouse(x.value, y.value, frozenset(n for b, n in _BUTTONS.items() if held >> (b - 1) & 1))
+        return Mouse(
+            x.value, y.value, frozenset(n for b, n in _BUTTONS.items() if held >> (b - 1) & 1)
+        )
 
     def fileno(self) -> int:
         """A descriptor that is readable when an event waits (for select), -1 if none."""
@@ -630,8 +706,9 @@ class Picture:
         return lib.fb_event_fd()
 
 
-def open(foreground: bool = True, title: typing.Optional[str] = None, *,
-         need_viewer: bool = True) -> Picture:
+def open(
+    foreground: bool = True, title: typing.Optional[str] = None, *, need_viewer: bool = True
+) -> Picture:
     """Opens the picture and starts the viewer (found in the current folder
     or on PATH), in front (foreground) or minimised. title names the viewer's
     window ("life" gives "life:0"). Raises OSError with the errno value and
@@ -676,8 +753,6 @@ def _forget_in_child() -> None:
         _state.picture._forget_in_child()
         _state.picture = None
 
-
-import atexit  # noqa: E402
 
 atexit.register(_close_at_exit)
 os.register_at_fork(after_in_child=_forget_in_child)

@@ -6,22 +6,31 @@ import os
 
 __all__ = ["FbEvent", "PaletteEntry", "DECLARATIONS", "lib", "library_path"]
 
-WIDTH = 640
-HEIGHT = 480
+# Offsets in the block (FrameBlock).
 PALETTE_AT = 20
 PIXELS_AT = 1044
-BLOCK_SIZE = 308252
 
 
 class PaletteEntry(ctypes.Structure):
-    _fields_ = [("blue", ctypes.c_uint8), ("green", ctypes.c_uint8), ("red", ctypes.c_uint8),
-                ("reserved", ctypes.c_uint8)]
+    _fields_ = [
+        ("blue", ctypes.c_uint8),
+        ("green", ctypes.c_uint8),
+        ("red", ctypes.c_uint8),
+        ("reserved", ctypes.c_uint8),
+    ]
 
 
 class FbEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_uint8), ("mods", ctypes.c_uint8), ("button", ctypes.c_uint8),
-                ("flags", ctypes.c_uint8), ("key", ctypes.c_uint32), ("x", ctypes.c_int16),
-                ("y", ctypes.c_int16), ("time_ms", ctypes.c_uint32)]
+    _fields_ = [
+        ("type", ctypes.c_uint8),
+        ("mods", ctypes.c_uint8),
+        ("button", ctypes.c_uint8),
+        ("flags", ctypes.c_uint8),
+        ("key", ctypes.c_uint32),
+        ("x", ctypes.c_int16),
+        ("y", ctypes.c_int16),
+        ("time_ms", ctypes.c_uint32),
+    ]
 
 
 u32, i32, c_int = ctypes.c_uint32, ctypes.c_int32, ctypes.c_int
@@ -98,7 +107,8 @@ def _load():
     except OSError as e:
         raise ImportError(
             "framebuffer: cannot load %s (%s); set FRAMEBUFFER_LIB to the path of "
-            "libframebuffer.so.1" % (path, e)) from e
+            "libframebuffer.so.1" % (path, e)
+        ) from e
     for name, (restype, argtypes) in DECLARATIONS.items():
         f = getattr(library, name)
         f.restype, f.argtypes = restype, list(argtypes)

@@ -11,11 +11,19 @@ import ctypes
 import mmap
 import os
 
+from ._constants import BLOCK_SIZE
+
 _libc = ctypes.CDLL(None, use_errno=True)
 _libc.mremap.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_size_t, ctypes.c_int]
 _libc.mremap.restype = ctypes.c_void_p
-_libc.mmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                       ctypes.c_long]
+_libc.mmap.argtypes = [
+    ctypes.c_void_p,
+    ctypes.c_size_t,
+    ctypes.c_int,
+    ctypes.c_int,
+    ctypes.c_int,
+    ctypes.c_long,
+]
 _libc.mmap.restype = ctypes.c_void_p
 _libc.munmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t]
 
@@ -70,7 +78,7 @@ def view(mapping):
     return b
 
 
-class _Bytes(ctypes.c_uint8 * 308252):
+class _Bytes(ctypes.c_uint8 * BLOCK_SIZE):
     """The block's bytes; its last reference gone, the mapping goes too."""
 
     def __del__(self):

@@ -34,6 +34,7 @@ def scripted(tmp_path, monkeypatch):
 def picture():
     """Closes whatever picture a test left open."""
     import framebuffer
+
     opened = []
 
     def open_(*args, **kwargs):
@@ -48,5 +49,10 @@ def picture():
 
 def child_python(code, **kwargs):
     """A child interpreter with this one's environment (PYTHONPATH too)."""
-    return subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True, **kwargs)
+    return subprocess.Popen(
+        [sys.executable, "-c", code],
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+        **kwargs
+    )

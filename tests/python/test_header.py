@@ -53,7 +53,9 @@ def header_functions():
 def header_constants():
     text = header_text()
     found = {}
-    for name, value in re.findall(r"^#define (FB_[A-Z0-9_]+) (0x[0-9A-Fa-f]+u?|[0-9]+u?)$", text, re.M):
+    for name, value in re.findall(
+        r"^#define (FB_[A-Z0-9_]+) (0x[0-9A-Fa-f]+u?|[0-9]+u?)$", text, re.M
+    ):
         found[name] = int(value.rstrip("uU"), 0)
     for body in re.findall(r"enum\s*\{(.*?)\}", text, re.S):
         for name, value in re.findall(r"(FB_[A-Z0-9_]+)\s*=\s*(\w+)", body):
@@ -79,12 +81,16 @@ def test_every_function_is_declared_with_the_headers_types():
             continue
         want = (C_TYPES[ret], tuple(C_TYPES[t] for t in params))
         if declared[name] != want:
-            problems.append("%s: declared %s, the header says %s %s(%s)" %
-                            (name, declared[name], ret, name, ", ".join(params)))
+            problems.append(
+                "%s: declared %s, the header says %s %s(%s)"
+                % (name, declared[name], ret, name, ", ".join(params))
+            )
         f = getattr(_lib.lib, name)
         if (f.restype, tuple(f.argtypes)) != want:
             problems.append("%s: loaded with other types than declared" % name)
-    problems += ["%s: declared, but not in the header" % n for n in set(declared) - set(header_functions())]
+    problems += [
+        "%s: declared, but not in the header" % n for n in set(declared) - set(header_functions())
+    ]
     assert not problems, "\n".join(problems)
 
 
@@ -93,7 +99,9 @@ def test_every_constant_is_there_with_the_headers_value():
     for name, value in header_constants().items():
         ours = getattr(framebuffer, name[3:], None)
         if ours != value:
-            problems.append("%s: the module has %s = %r, the header %r" % (name, name[3:], ours, value))
+            problems.append(
+                "%s: the module has %s = %r, the header %r" % (name, name[3:], ours, value)
+            )
     assert not problems, "\n".join(problems)
 
 

@@ -66,9 +66,16 @@ def test_after_close_the_array_is_safe_and_the_calls_raise(headless, picture):
     assert kept[0, 0] == 5 and palette[0].tolist() == [255, 255, 255], "the last picture"
     with pytest.raises(ValueError, match="read-only"):
         kept[0, 0] = 1
-    for use in (lambda: fb.pixels, lambda: fb.palette, lambda: fb.line(0, 0, 9, 9),
-                lambda: fb.box(0, 0, 1, 1), lambda: fb.put_pixels(kept), lambda: fb.text(0, 0, "a"),
-                lambda: fb.frame().__enter__(), lambda: fb.events(timeout=0)):
+    for use in (
+        lambda: fb.pixels,
+        lambda: fb.palette,
+        lambda: fb.line(0, 0, 9, 9),
+        lambda: fb.box(0, 0, 1, 1),
+        lambda: fb.put_pixels(np.zeros((2, 2), np.uint8)),
+        lambda: fb.text(0, 0, "a"),
+        lambda: fb.frame().__enter__(),
+        lambda: fb.events(timeout=0),
+    ):
         with pytest.raises(ValueError, match="closed"):
             use()
     fb.close()  # a second close does nothing
@@ -108,38 +115,80 @@ def test_palette_view_setter_and_names(headless, picture):
 
 # Each method call against the raw C call that it stands for.
 DRAWING = [
-    ("line, negative ends, cut", lambda f: (f.set_edges("cut"), f.line(-20, 5, x2=100, y2=-3)),
-     lambda r: (r.fb_set_edges(1), r.fb_line(-20, 5, 100, -3))),
+    (
+        "line, negative ends, cut",
+        lambda f: (f.set_edges("cut"), f.line(-20, 5, x2=100, y2=-3)),
+        lambda r: (r.fb_set_edges(1), r.fb_line(-20, 5, 100, -3)),
+    ),
     ("line, clamped", lambda f: f.line(600, 10, 900, 400), lambda r: r.fb_line(600, 10, 900, 400)),
     ("rect", lambda f: f.rect(5, 5, 50, 40), lambda r: r.fb_rect(5, 5, 50, 40)),
-    ("box, xor", lambda f: (setattr(f, "mode", "xor"), f.box(30, 30, 90, 90), f.box(60, 60, 120, 120)),
-     lambda r: (r.fb_set_mode(2), r.fb_box(30, 30, 90, 90), r.fb_box(60, 60, 120, 120))),
-    ("circle off the picture", lambda f: f.circle(-30, 200, r=100),
-     lambda r: r.fb_circle(-30, 200, 100)),
+    (
+        "box, xor",
+        lambda f: (setattr(f, "mode", "xor"), f.box(30, 30, 90, 90), f.box(60, 60, 120, 120)),
+        lambda r: (r.fb_set_mode(2), r.fb_box(30, 30, 90, 90), r.fb_box(60, 60, 120, 120)),
+    ),
+    (
+        "circle off the picture",
+        lambda f: f.circle(-30, 200, r=100),
+        lambda r: r.fb_circle(-30, 200, 100),
+    ),
     ("disc", lambda f: f.disc(320, 240, 50), lambda r: r.fb_disc(320, 240, 50)),
-    ("ellipses", lambda f: (f.ellipse(100, 100, 60, 30), f.ellipse(300, 100, 20, 70, fill=True)),
-     lambda r: (r.fb_ellipse(100, 100, 60, 30), r.fb_fill_ellipse(300, 100, 20, 70))),
-    ("arc and pie", lambda f: (f.arc(200, 200, 80, -90, 45), f.pie(400, 300, 90, start=10, end=300)),
-     lambda r: (r.fb_arc(200, 200, 80, -90, 45), r.fb_pie(400, 300, 90, 10, 300))),
-    ("polygons", lambda f: (f.polygon([(10, 10), (200, 30), (-40, 300)]),
-                            f.fill_polygon(np.array([[300, 10], [600, 200], [350, 400], [500, 60]]))),
-     lambda r: (r.fb_polygon((I32 * 6)(10, 10, 200, 30, -40, 300), 3),
-                r.fb_fill_polygon((I32 * 8)(300, 10, 600, 200, 350, 400, 500, 60), 4))),
-    ("thick line, flood fill", lambda f: (f.thick_line(10, 400, 600, 300, width=7), f.flood_fill(5, 5)),
-     lambda r: (r.fb_thick_line(10, 400, 600, 300, 7), r.fb_flood_fill(5, 5))),
-    ("clip", lambda f: (f.set_clip(100, 100, 200, 200), f.box(0, 0, 639, 479)),
-     lambda r: (r.fb_set_clip(100, 100, 200, 200), r.fb_box(0, 0, 639, 479))),
-    ("text", lambda f: (f.set_text_style(3, "up"), f.text(50, 400, "Grüße\nΩ")),
-     lambda r: (r.fb_set_text_style(3, 1), r.fb_text(50, 400, "Grüße\nΩ".encode()))),
-    ("put_pixels of a strided array and of bytes",
-     lambda f: (f.set_edges("cut"),
-                f.put_pixels(np.arange(100 * 64, dtype=np.uint8).reshape(100, 64)[::2, :50], -10, 3),
-                f.set_edges("clamp"), f.put_pixels(bytes(range(200)), 600, 470, width=20)),
-     lambda r: (r.fb_set_edges(1),
-                r.fb_put_pixels(-10, 3, 50, 50, bytes(np.arange(6400, dtype=np.uint8)), 128),
-                r.fb_set_edges(0), r.fb_put_pixels(600, 470, 20, 10, bytes(range(200)), 20))),
-    ("put_sprite with a key", lambda f: f.put_sprite(np.eye(40, dtype=np.uint8) * 9, -5, -5, key=0),
-     lambda r: r.fb_put_sprite(-5, -5, 40, 40, bytes(np.eye(40, dtype=np.uint8) * 9), 40, 0)),
+    (
+        "ellipses",
+        lambda f: (f.ellipse(100, 100, 60, 30), f.ellipse(300, 100, 20, 70, fill=True)),
+        lambda r: (r.fb_ellipse(100, 100, 60, 30), r.fb_fill_ellipse(300, 100, 20, 70)),
+    ),
+    (
+        "arc and pie",
+        lambda f: (f.arc(200, 200, 80, -90, 45), f.pie(400, 300, 90, start=10, end=300)),
+        lambda r: (r.fb_arc(200, 200, 80, -90, 45), r.fb_pie(400, 300, 90, 10, 300)),
+    ),
+    (
+        "polygons",
+        lambda f: (
+            f.polygon([(10, 10), (200, 30), (-40, 300)]),
+            f.fill_polygon(np.array([[300, 10], [600, 200], [350, 400], [500, 60]])),
+        ),
+        lambda r: (
+            r.fb_polygon((I32 * 6)(10, 10, 200, 30, -40, 300), 3),
+            r.fb_fill_polygon((I32 * 8)(300, 10, 600, 200, 350, 400, 500, 60), 4),
+        ),
+    ),
+    (
+        "thick line, flood fill",
+        lambda f: (f.thick_line(10, 400, 600, 300, width=7), f.flood_fill(5, 5)),
+        lambda r: (r.fb_thick_line(10, 400, 600, 300, 7), r.fb_flood_fill(5, 5)),
+    ),
+    (
+        "clip",
+        lambda f: (f.set_clip(100, 100, 200, 200), f.box(0, 0, 639, 479)),
+        lambda r: (r.fb_set_clip(100, 100, 200, 200), r.fb_box(0, 0, 639, 479)),
+    ),
+    (
+        "text",
+        lambda f: (f.set_text_style(3, "up"), f.text(50, 400, "Grüße\nΩ")),
+        lambda r: (r.fb_set_text_style(3, 1), r.fb_text(50, 400, "Grüße\nΩ".encode())),
+    ),
+    (
+        "put_pixels of a strided array and of bytes",
+        lambda f: (
+            f.set_edges("cut"),
+            f.put_pixels(np.arange(100 * 64, dtype=np.uint8).reshape(100, 64)[::2, :50], -10, 3),
+            f.set_edges("clamp"),
+            f.put_pixels(bytes(range(200)), 600, 470, width=20),
+        ),
+        lambda r: (
+            r.fb_set_edges(1),
+            r.fb_put_pixels(-10, 3, 50, 50, bytes(np.arange(6400, dtype=np.uint8)), 128),
+            r.fb_set_edges(0),
+            r.fb_put_pixels(600, 470, 20, 10, bytes(range(200)), 20),
+        ),
+    ),
+    (
+        "put_sprite with a key",
+        lambda f: f.put_sprite(np.eye(40, dtype=np.uint8) * 9, -5, -5, key=0),
+        lambda r: r.fb_put_sprite(-5, -5, 40, 40, bytes(np.eye(40, dtype=np.uint8) * 9), 40, 0),
+    ),
 ]
 
 
@@ -222,7 +271,9 @@ def test_every_event_type_from_the_scripted_viewer(scripted, picture):
 
 def test_events_wait_ends_at_once_on_ctrl_c(scripted, tmp_path):
     scripted("flood")  # 10,000 events, then none
-    child = child_python(textwrap.dedent("""
+    child = child_python(
+        textwrap.dedent(
+            """
         import framebuffer
         fb = framebuffer.open()
         print("waiting", flush=True)
@@ -233,7 +284,9 @@ def test_events_wait_ends_at_once_on_ctrl_c(scripted, tmp_path):
         except KeyboardInterrupt:
             print("interrupted", flush=True)
         fb.close()
-    """))
+    """
+        )
+    )
     assert child.stdout.readline() == "waiting\n"
     child.send_signal(signal.SIGINT)  # while it drains or waits: either way at once
     out, err = child.communicate(timeout=60)
@@ -241,7 +294,9 @@ def test_events_wait_ends_at_once_on_ctrl_c(scripted, tmp_path):
 
 
 def test_without_numpy_pixels_are_a_memoryview(headless):
-    child = child_python(textwrap.dedent("""
+    child = child_python(
+        textwrap.dedent(
+            """
         import sys
         sys.modules["numpy"] = None  # as where NumPy is not installed
         import ctypes, framebuffer
@@ -262,7 +317,9 @@ def test_without_numpy_pixels_are_a_memoryview(headless):
             px[0, 0]
         except ValueError:
             print("released")
-    """))
+    """
+        )
+    )
     out, err = child.communicate(timeout=60)
     assert (out, child.returncode) == ("released\n", 0), err
 
