@@ -28,31 +28,7 @@ import time
 import typing
 
 from . import _mapping
-from ._constants import *  # noqa: F401,F403 (the header's constants)
-from ._constants import (
-    EV_BUTTON_DOWN,
-    EV_BUTTON_UP,
-    EV_DROPPED,
-    EV_FOCUS_IN,
-    EV_FOCUS_OUT,
-    EV_KEY_DOWN,
-    EV_KEY_UP,
-    EV_MOUSE_MOVE,
-    EV_TEXT,
-    EV_VIEWER_GONE,
-    EV_WHEEL,
-    EVF_REPEAT,
-    HEIGHT,
-    INPUT_ALL_KEYS,
-    MOD_ALT,
-    MOD_CTRL,
-    MOD_GUI,
-    MOD_SHIFT,
-    NO_KEY,
-    PALETTE_SIZE,
-    WIDTH,
-    BLOCK_SIZE,
-)
+from ._constants import *  # noqa: F401,F403 (the header's constants, used here too)
 from . import _constants
 from ._lib import PALETTE_AT, PIXELS_AT, FbEvent, PaletteEntry, lib
 
