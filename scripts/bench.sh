@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the benchmarks and runs them pinned to one core; each prints its
-# ratio table and fails when a goal is missed. Then the viewer's cost in a
+# ratio table and fails when a goal is missed (the Python module's too). Then the viewer's cost in a
 # window (bench/viewer_cost.sh) and the latency of its keys
 # (bench/input_latency.sh). --peers first installs the
 # peer libraries so that bench/peer_bench compares with all of them.
@@ -17,7 +17,8 @@ fi
 build=$root/build/release
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target draw_bench convert_bench record_bench peer_bench pixels_bench \
-  sprite_bench text_bench polygons_bench curves_bench frame_bench plain_window viewer animator input_latency >/dev/null
+  sprite_bench text_bench polygons_bench curves_bench frame_bench plain_window viewer animator input_latency \
+  framebuffer_shared >/dev/null
 core=$(($(nproc) - 1))
 status=0
 for b in draw_bench convert_bench record_bench peer_bench pixels_bench sprite_bench text_bench polygons_bench \
@@ -25,6 +26,9 @@ for b in draw_bench convert_bench record_bench peer_bench pixels_bench sprite_be
   echo "== $b"
   taskset -c "$core" "$build/bench/$b" "$@" || status=1
 done
+# The Python module against raw ctypes (Debian's python3, with its NumPy).
+echo "== python_bench"
+PYTHONPATH=$build/python taskset -c "$core" /usr/bin/python3 "$root/bench/python_bench.py" || status=1
 # The viewer in a window under Xvfb: whole processes, so not pinned.
 echo "== viewer_cost"
 bash "$root/bench/viewer_cost.sh" "$build" || status=1

@@ -100,7 +100,8 @@ TEST_P(Examples, RunsHeadlessToItsPromisedPicture)
     l.cwd = work.path();
     l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"},
              {"FB_VIEWER_SNAPSHOTS", snaps.string()},
-             {"FRAMEBUFFER_LIB", FRAMEBUFFER_LIB}};
+             {"FRAMEBUFFER_LIB", FRAMEBUFFER_LIB},
+             {"PYTHONPATH", PYTHON_PACKAGE_DIR}};
     std::string out;
     int status = run(l, &out);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
@@ -235,8 +236,15 @@ std::vector<Example> examples()
         {"plot", {EXAMPLES_DIR "/plot"}, 4, 0, check_plot},
         {"chart", {EXAMPLES_DIR "/chart"}, 8, 0, check_chart},
     };
-    if (PYTHON3[0])
-        list.push_back({"plasma_py", {PYTHON3, EXAMPLES_SOURCE_DIR "/python/plasma.py"}, 200, 30});
+    if (PYTHON3[0]) { // on the framebuffer module, from the build tree
+        const std::string py = EXAMPLES_SOURCE_DIR "/python/";
+        list.push_back({"plasma_py", {PYTHON3, py + "plasma.py"}, 200, 30});
+        list.push_back({"life_py", {PYTHON3, py + "life.py", "30"}, 2, 10});
+        list.push_back(
+            {"reaction_diffusion_py", {PYTHON3, py + "reaction_diffusion.py", "300"}, 50, 3});
+        list.push_back({"doodle_py, headless: a spiral", {PYTHON3, py + "doodle.py"}, 6, 0});
+        list.push_back({"plot_py", {PYTHON3, py + "plot.py", "{out}"}, 5, 0});
+    }
     return list;
 }
 

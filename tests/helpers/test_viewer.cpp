@@ -12,11 +12,13 @@
 // it: "flood" says hello, waits to be asked for events, sends 10,000 of
 // them at once (ending with 'a' and 'b' held, the pointer at (5, 6)) and
 // then answers requests for the state; "gone" says hello, waits to be asked
-// and ends; "newer" says hello in a later protocol version, offering input,
-// and waits for the client to go; "shown" says hello, reports each frame
-// the client says is ready ("frame number=N asks=A") and answers one that
-// asks to be told it is shown with a key 'p' pressed and released first. Without it the socket is
-// left alone, as an older viewer does.
+// and ends; "every" says hello, waits to be asked, sends one event of each
+// type (see send_every_type) and ends; "newer" says hello in a later
+// protocol version, offering input, and waits for the client to go;
+// "shown" says hello, reports each frame the client says is ready ("frame
+// number=N asks=A") and answers one that asks to be told it is shown with
+// a key 'p' pressed and released first. Without it the socket is left
+// alone, as an older viewer does.
 #include "framebuffer.h"
 #include "input_link.h"
 #include "wire.h"
@@ -123,6 +125,33 @@ FbEvent event(uint8_t type, uint32_t key, int16_t x = -1, int16_t y = -1)
     return e;
 }
 
+// One event of each type the viewer sends, with every field set, as
+// test_module.py expects them.
+void send_every_type(InputLink *link)
+{
+    FbEvent key = event(FB_EV_KEY_DOWN, FB_KEY_LEFT);
+    key.mods = FB_MOD_SHIFT | FB_MOD_CTRL;
+    key.flags = FB_EVF_REPEAT;
+    key.time_ms = 1234;
+    FbEvent button = event(FB_EV_BUTTON_DOWN, 0, 10, 20);
+    button.button = 3;
+    FbEvent release = button;
+    release.type = FB_EV_BUTTON_UP;
+    const FbEvent events[] = {key,
+                              event(FB_EV_KEY_UP, 'a'),
+                              event(FB_EV_TEXT, 0x00E9),
+                              event(FB_EV_MOUSE_MOVE, 0, 630, 470),
+                              button,
+                              release,
+                              event(FB_EV_WHEEL, 0, 0, -2),
+                              event(FB_EV_FOCUS_IN, 0),
+                              event(FB_EV_FOCUS_OUT, 0),
+                              event(FB_EV_DROPPED, 7)};
+    for (const FbEvent &e : events)
+        input_send(link, e);
+    input_flush(link);
+}
+
 // The scripted input: see the top of the file. Returns when the client's
 // end closes (the client is gone) or the script ends.
 void run_input_script(const char *script, int fd, FILE *report)
@@ -163,6 +192,11 @@ void run_input_script(const char *script, int fd, FILE *report)
     bool flooded = false;
     while (input_take_requests(&link)) {
         if (link.enabled && std::strcmp(script, "gone") == 0) {
+            input_close(&link);
+            return;
+        }
+        if (link.enabled && std::strcmp(script, "every") == 0) {
+            send_every_type(&link);
             input_close(&link);
             return;
         }

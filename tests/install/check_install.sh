@@ -58,4 +58,22 @@ for p in ./c_consumer ./cxx_consumer ./c_static_consumer ./cmake_build/consumer 
   out=$("$p")
   [ "$out" = drew ] || { echo "$p printed: $out"; exit 1; }
 done
-echo "install: C and C++ programs and the README's example built through pkg-config and CMake"
+# The Python package, where Debian's python3 looks under the prefix: it finds
+# the installed library by itself and draws.
+python=/usr/bin/python3
+if [ ${#extra[@]} -eq 0 ] && [ -x $python ]; then # a sanitized library cannot be loaded into Python
+  [ -f "$tmp/prefix/lib/python3/dist-packages/framebuffer/__init__.py" ] ||
+    { echo "not installed: lib/python3/dist-packages/framebuffer"; exit 1; }
+  out=$(env -u LD_LIBRARY_PATH -u FRAMEBUFFER_LIB PYTHONPATH="$tmp/prefix/lib/python3/dist-packages" \
+    $python -c '
+import framebuffer
+fb = framebuffer.open(need_viewer=False)
+fb.color = 3
+fb.box(0, 0, 9, 9)
+fb.save_png("python.png")
+print(framebuffer._lib.library_path(), fb.pixels[5, 5])
+fb.close()') || { echo "the installed Python package failed"; exit 1; }
+  [ "$out" = "$tmp/prefix/lib/libframebuffer.so.1 3" ] || { echo "the Python package printed: $out"; exit 1; }
+  [ -s python.png ] || { echo "the Python package saved no python.png"; exit 1; }
+fi
+echo "install: C and C++ programs and the README's example built through pkg-config and CMake, the Python package"

@@ -1,0 +1,738 @@
+# SPDX-License-Identifier: MIT
+"""A 640 x 480 picture of 256 palette colours, shown by the viewer Tevlar.Exe.
+
+    import framebuffer
+
+    with framebuffer.open(title="life") as fb:
+        fb.palette = [(0, 0, 0), (255, 255, 255)]
+        fb.pixels[100:200, 100:300] = 1          # NumPy, over the picture itself
+        fb.color = 1
+        fb.circle(320, 240, 100)
+        for event in fb.events(timeout=10):
+            if event.type == "key_down" and event.key == "escape":
+                break
+
+One picture per process. Errors raise OSError with the library's errno value
+and the viewer's own line; drawing never fails. `fb.pixels` is a NumPy array
+(a memoryview without NumPy) over the block: it stays safe after close (it
+then holds the last picture and refuses writes).
+"""
+import atexit
+import contextlib
+import ctypes
+import dataclasses
+import errno as _errno
+import math
+import os
+import time
+import typing
+
+from . import _mapping
+from ._constants import *  # noqa: F401,F403 (the header's constants, used here too)
+from . import _constants
+from ._lib import PALETTE_AT, PIXELS_AT, FbEvent, PaletteEntry, lib
+
+try:
+    import numpy as _np
+except ImportError:  # memoryviews instead
+    _np = None
+
+__version__ = "1.0.0"
+
+__all__ = [
+    "open",
+    "wait",
+    "Picture",
+    "Event",
+    "Mouse",
+    "PALETTES",
+    "MODES",
+    "KEYS",
+    "__version__",
+] + [n for n in dir(_constants) if n.isupper()]
+
+PALETTES = {
+    "opening": _constants.PALETTE_OPENING,
+    "grey": _constants.PALETTE_GREY,
+    "gray": _constants.PALETTE_GREY,
+    "vga": _constants.PALETTE_VGA,
+}
+MODES = {
+    "set": _constants.MODE_SET,
+    "or": _constants.MODE_OR,
+    "xor": _constants.MODE_XOR,
+    "and": _constants.MODE_AND,
+}
+_EDGES = {"clamp": _constants.EDGES_CLAMP, "cut": _constants.EDGES_CUT}
+_DIRECTIONS = {"right": _constants.TEXT_RIGHT, "up": _constants.TEXT_UP}
+
+# Key names: FB_KEY_LEFT is "left"; a printable key is its character.
+KEYS = {n[4:].lower(): getattr(_constants, n) for n in dir(_constants) if n.startswith("KEY_")}
+_KEY_NAMES = {code: name for name, code in KEYS.items()}
+_EVENT_TYPES = {
+    EV_KEY_DOWN: "key_down",
+    EV_KEY_UP: "key_up",
+    EV_TEXT: "text",
+    EV_MOUSE_MOVE: "mouse_move",
+    EV_BUTTON_DOWN: "button_down",
+    EV_BUTTON_UP: "button_up",
+    EV_WHEEL: "wheel",
+    EV_FOCUS_IN: "focus_in",
+    EV_FOCUS_OUT: "focus_out",
+    EV_DROPPED: "dropped",
+    EV_VIEWER_GONE: "viewer_gone",
+}
+_MODS = ((MOD_SHIFT, "shift"), (MOD_CTRL, "ctrl"), (MOD_ALT, "alt"), (MOD_GUI, "gui"))
+_BUTTONS = {1: "left", 2: "middle", 3: "right"}
+
+# Bound once: a drawing method is one Python call around one C call.
+_line, _rect, _box, _circle = lib.fb_line, lib.fb_rect, lib.fb_box, lib.fb_circle
+_put_pixels, _put_sprite = lib.fb_put_pixels, lib.fb_put_sprite
+
+
+@dataclasses.dataclass(frozen=True)
+class Event:
+    """One event from the viewer's window.
+
+    type: "key_down", "key_up", "text", "mouse_move", "button_down",
+    "button_up", "wheel", "focus_in", "focus_out", "dropped" or "viewer_gone".
+    key: the key's name ("a", "left", "escape", "f1"; the code as an int for
+    a key with no name), the character typed for "text", None otherwise.
+    mods: the modifiers held ("shift", "ctrl", "alt", "gui"). button: "left",
+    "middle" or "right". x, y: the picture pixel under the pointer (-1
+    outside); for "wheel" the steps right and away from the user.
+    repeat: a key held down. count: the events lost, for "dropped".
+    """
+
+    type: str
+    key: typing.Union[str, int, None] = None
+    mods: typing.FrozenSet[str] = frozenset()
+    x: int = -1
+    y: int = -1
+    button: typing.Optional[str] = None
+    repeat: bool = False
+    count: int = 0
+    time_ms: int = 0
+
+
+class Mouse(typing.NamedTuple):
+    """The pointer by the events read so far: picture pixel (-1 outside), buttons held."""
+
+    x: int
+    y: int
+    buttons: typing.FrozenSet[str]
+
+
+def _key_name(code: int) -> typing.Union[str, int]:
+    name = _KEY_NAMES.get(code)
+    if name is not None:
+        return name
+    if 0x20 < code < 0x7F:
+        return chr(code)
+    return code
+
+
+def _key_code(key: typing.Union[str, int]) -> int:
+    if isinstance(key, int):
+        return key
+    code = KEYS.get(key.lower())
+    if code is not None:
+        return code
+    if len(key) == 1:
+        return ord(key.lower())
+    raise ValueError(
+        "unknown key %r: say a character, one of %s, or a code" % (key, ", ".join(sorted(KEYS)))
+    )
+
+
+def _event_from(e: FbEvent) -> Event:
+    kind = e.type
+    name = _EVENT_TYPES.get(kind, str(kind))
+    mods = frozenset(n for bit, n in _MODS if e.mods & bit)
+    key: typing.Union[str, int, None] = None
+    if kind in (EV_KEY_DOWN, EV_KEY_UP):
+        key = _key_name(e.key)
+    elif kind == EV_TEXT:
+        key = chr(e.key) if e.key <= 0x10FFFF else None
+    return Event(
+        type=name,
+        key=key,
+        mods=mods,
+        x=e.x,
+        y=e.y,
+        button=_BUTTONS.get(e.button) if kind in (EV_BUTTON_DOWN, EV_BUTTON_UP) else None,
+        repeat=bool(e.flags & EVF_REPEAT),
+        count=e.key if kind == EV_DROPPED else 0,
+        time_ms=e.time_ms,
+    )
+
+
+def _error(code: int, what: str) -> OSError:
+    message = lib.fb_viewer_message().decode(errors="replace")
+    return OSError(code, "%s: %s" % (what, message or os.strerror(code)))
+
+
+def _named(value, names: dict, what: str) -> int:
+    if isinstance(value, str):
+        try:
+            return names[value.lower()]
+        except KeyError:
+            raise ValueError(
+                "unknown %s %r: say one of %s" % (what, value, ", ".join(names))
+            ) from None
+    return int(value)
+
+
+def _text_bytes(text: typing.Union[str, bytes]) -> bytes:
+    data = text if isinstance(text, bytes) else text.encode()
+    if b"\0" in data:
+        raise ValueError("text with a NUL character: the library would stop there")
+    return data
+
+
+def _picture_rect(pixels, width: typing.Optional[int]):
+    """(address, width, height, stride, keep) of an array of palette indices;
+    keep holds what the address points into for the call."""
+    if _np is not None and isinstance(pixels, _np.ndarray):
+        if pixels.dtype != _np.uint8:
+            raise TypeError(
+                "pixels must be uint8 palette indices, not %s: use .astype(numpy.uint8)"
+                % pixels.dtype
+            )
+        if pixels.ndim == 1 and width:
+            pixels = pixels.reshape(-1, width)
+        if pixels.ndim != 2:
+            raise ValueError(
+                "pixels must be 2-D (rows, columns), not of shape %s" % (pixels.shape,)
+            )
+        height, w = pixels.shape
+        row, column = pixels.strides
+        if column != 1 or row < w:
+            pixels = _np.ascontiguousarray(pixels)
+            row = w
+        try:
+            return ctypes.addressof(ctypes.c_char.from_buffer(pixels)), w, height, row, pixels
+        except (TypeError, ValueError):  # read-only, or rows apart
+            return pixels.ctypes.data, w, height, row, pixels
+    view = memoryview(pixels)
+    if view.itemsize != 1:
+        raise TypeError(
+            "pixels must be bytes of palette indices, not items of %d bytes" % view.itemsize
+        )
+    if view.ndim == 2 and view.c_contiguous:
+        height, w = view.shape
+    elif width:
+        w, height = width, view.nbytes // width
+    else:
+        raise ValueError("give width= for a flat buffer of pixels")
+    if height * w > view.nbytes:
+        raise ValueError(
+            "%d x %d pixels need %d bytes, the buffer has %d" % (w, height, w * height, view.nbytes)
+        )
+    if isinstance(pixels, bytes):
+        return pixels, w, height, w, pixels
+    if view.readonly or not view.c_contiguous:
+        data = view.tobytes()
+        return data, w, height, w, data
+    return ctypes.addressof(ctypes.c_char.from_buffer(view)), w, height, w, view
+
+
+def _int32_points(points) -> typing.Tuple[typing.Any, int]:
+    """(buffer, n) of x0, y0, x1, y1, ... as int32 from pairs or a flat list."""
+    if _np is not None:
+        xy = _np.ascontiguousarray(points, dtype=_np.int32).reshape(-1)
+    else:
+        flat = [int(v) for p in points for v in (p if isinstance(p, (tuple, list)) else (p,))]
+        xy = (ctypes.c_int32 * len(flat))(*flat)
+    if len(xy) % 2:
+        raise ValueError("points must be (x, y) pairs")
+    return xy, len(xy) // 2
+
+
+def _address(buffer) -> typing.Optional[int]:
+    if _np is not None and isinstance(buffer, _np.ndarray):
+        return buffer.ctypes.data if buffer.size else None
+    return ctypes.addressof(buffer) if len(buffer) else None
+
+
+class _State:
+    """The process's one open picture, as the library has one."""
+
+    picture: typing.Optional["Picture"] = None
+
+
+_state = _State()
+
+
+class Picture:
+    """The open picture. Made by framebuffer.open(); a context manager that
+    closes it. After close every method raises ValueError."""
+
+    def __init__(self, block_address: int, viewer_error: typing.Optional[OSError]):
+        self._closed = False
+        self._input = False
+        self.viewer_error = viewer_error
+        """Why no viewer shows the picture (open(need_viewer=False)), or None."""
+        self._bytes = _mapping.view(_mapping.Mapping(block_address, BLOCK_SIZE))
+        self._event = FbEvent()
+        self._event_ref = ctypes.byref(self._event)
+        if _np is not None:
+            whole = _np.frombuffer(self._bytes, dtype=_np.uint8)
+            self._pixels = whole[PIXELS_AT : PIXELS_AT + WIDTH * HEIGHT].reshape(HEIGHT, WIDTH)
+            # (256, 3) red, green, blue over the entries' blue, green, red, reserved.
+            self._palette = whole[PALETTE_AT:PIXELS_AT].reshape(PALETTE_SIZE, 4)[:, 2::-1]
+            self._palette.flags.writeable = False  # written through fb_set_palette_range
+        else:
+            whole = memoryview(self._bytes).cast("B")
+            self._pixels = whole[PIXELS_AT : PIXELS_AT + WIDTH * HEIGHT].cast("B", (HEIGHT, WIDTH))
+            self._palette = None
+
+    # ---- life -----------------------------------------------------------
+
+    def close(self) -> None:
+        """Closes the picture: the viewer is told, and a viewer writing files
+        is waited for (at most 5 s). A second close does nothing. Raises
+        OSError when the library reports a failure."""
+        if self._closed:
+            return
+        self._closed = True
+        _state.picture = None
+        self._bytes.mapping.make_private()
+        self._retire_views()
+        rc = lib.fb_close()
+        if rc:
+            raise OSError(rc, "closing the picture: " + os.strerror(rc))
+
+    def _retire_views(self) -> None:
+        if _np is not None:
+            self._pixels.flags.writeable = False
+        else:
+            try:
+                self._pixels.release()
+            except BufferError:  # views of it live on, over the private copy
+                pass
+
+    def _forget_in_child(self) -> None:
+        # After fork: the library lets go of the block in the child; so do we.
+        self._closed = True
+        self._bytes.mapping.make_private()
+        self._retire_views()
+
+    @property
+    def closed(self) -> bool:
+        return self._closed
+
+    def __enter__(self) -> "Picture":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+    def __repr__(self) -> str:
+        return "<framebuffer.Picture %s>" % ("closed" if self._closed else "open")
+
+    def _check(self) -> None:
+        if self._closed:
+            raise ValueError("the picture is closed")
+
+    # ---- the pixels and the palette ---------------------------------------
+
+    @property
+    def pixels(self):
+        """The picture's palette indices, shape (480, 640), row 0 at the top:
+        a writable numpy.ndarray of uint8 over the shared block itself (a
+        memoryview without NumPy). Writes show at the next drawing call or
+        frame end (`with fb.frame():`), or fb.changed(). After close the same
+        array holds the last picture and is read-only."""
+        self._check()
+        return self._pixels
+
+    @pixels.setter
+    def pixels(self, picture) -> None:
+        self.put_pixels(picture)
+
+    @property
+    def palette(self):
+        """The 256 entries as a read-only (256, 3) uint8 array of red, green,
+        blue over the block (NumPy), or a list of tuples. Assign any (N, 3)
+        array-like of 0 to 255 to set entries 0 to N-1 as one change, or a
+        standard palette's name ("opening", "grey", "vga")."""
+        self._check()
+        if self._palette is not None:
+            return self._palette
+        raw = bytes(self._bytes[PALETTE_AT:PIXELS_AT])
+        return [(raw[i + 2], raw[i + 1], raw[i]) for i in range(0, len(raw), 4)]
+
+    @palette.setter
+    def palette(self, colours) -> None:
+        if isinstance(colours, str):
+            self.use_palette(colours)
+        else:
+            self.set_palette(colours)
+
+    def set_palette(self, colours, first: int = 0) -> None:
+        """Sets entries first, first + 1, ... from an (N, 3) array-like of
+        red, green, blue (0 to 255), as one change: one call, one flag."""
+        self._check()
+        if _np is not None:
+            rgb = _np.asarray(colours)
+            if rgb.ndim != 2 or rgb.shape[1] != 3:
+                raise ValueError("colours must be (N, 3): red, green, blue; not %s" % (rgb.shape,))
+            if rgb.size and (rgb.min() < 0 or rgb.max() > 255):
+                raise ValueError("colour values run from 0 to 255")
+            entries = _np.zeros((len(rgb), 4), dtype=_np.uint8)
+            entries[:, 2::-1] = rgb
+            lib.fb_set_palette_range(first, len(entries), _address(entries))
+            return
+        rows = [tuple(c) for c in colours]
+        if any(len(c) != 3 for c in rows):
+            raise ValueError("colours must be (red, green, blue) triples")
+        entries = (PaletteEntry * len(rows))()
+        for entry, (r, g, b) in zip(entries, rows):
+            if not all(0 <= v <= 255 for v in (r, g, b)):
+                raise ValueError("colour values run from 0 to 255")
+            entry.red, entry.green, entry.blue = r, g, b
+        lib.fb_set_palette_range(first, len(entries), _address(entries))
+
+    def set_palette_entry(self, index: int, red: int, green: int, blue: int) -> None:
+        """Sets one palette entry (fb_set_palette)."""
+        self._check()
+        lib.fb_set_palette(index, red, green, blue)
+
+    def use_palette(self, which: typing.Union[str, int]) -> None:
+        """Loads a standard palette: "opening" (0 white to 255 black), "grey"
+        (0 black to 255 white) or "vga"."""
+        self._check()
+        lib.fb_use_palette(_named(which, PALETTES, "palette"))
+
+    # ---- the pen ---------------------------------------------------------
+
+    @property
+    def color(self) -> int:
+        """The palette index that drawing uses (0 to 255)."""
+        self._check()
+        return self._bytes[5]
+
+    @color.setter
+    def color(self, index: int) -> None:
+        self._check()
+        lib.fb_set_color(index)
+
+    @property
+    def mode(self) -> str:
+        """How drawing combines with the picture: "set", "or", "xor" or "and"."""
+        self._check()
+        return {v: k for k, v in MODES.items()}.get(self._bytes[4], "set")
+
+    @mode.setter
+    def mode(self, mode: typing.Union[str, int]) -> None:
+        self._check()
+        lib.fb_set_mode(_named(mode, MODES, "mode"))
+
+    def set_edges(self, rule: typing.Union[str, int]) -> None:
+        """ "clamp" (the opening rule: line, rect, box and put_pixels move
+        coordinates off the picture onto its edge) or "cut" (they take them
+        signed and cut what lies off the picture)."""
+        self._check()
+        lib.fb_set_edges(_named(rule, _EDGES, "edge rule"))
+
+    def set_clip(self, x1: int = 0, y1: int = 0, x2: int = WIDTH - 1, y2: int = HEIGHT - 1) -> None:
+        """Confines all drawing to a rectangle, corners inclusive; no
+        arguments: the whole picture again."""
+        self._check()
+        lib.fb_set_clip(x1, y1, x2, y2)
+
+    # ---- drawing -----------------------------------------------------------
+
+    def line(self, x1: int, y1: int, x2: int, y2: int) -> None:
+        """A line, both end points included."""
+        if self._closed:
+            self._check()
+        _line(x1, y1, x2, y2)
+
+    def rect(self, x1: int, y1: int, x2: int, y2: int) -> None:
+        """A rectangle's outline, corners in any order."""
+        if self._closed:
+            self._check()
+        _rect(x1, y1, x2, y2)
+
+    def box(self, x1: int, y1: int, x2: int, y2: int) -> None:
+        """A filled rectangle, corners inclusive and in any order."""
+        if self._closed:
+            self._check()
+        _box(x1, y1, x2, y2)
+
+    def circle(self, cx: int, cy: int, r: int) -> None:
+        """A circle's outline (signed values: it may lie partly off the picture)."""
+        if self._closed:
+            self._check()
+        _circle(cx, cy, r)
+
+    def disc(self, cx: int, cy: int, r: int) -> None:
+        """A filled circle, covering circle(cx, cy, r) exactly."""
+        self._check()
+        lib.fb_disc(cx, cy, r)
+
+    def ellipse(self, cx: int, cy: int, rx: int, ry: int, fill: bool = False) -> None:
+        """An ellipse's outline, or with fill=True the filled ellipse."""
+        self._check()
+        (lib.fb_fill_ellipse if fill else lib.fb_ellipse)(cx, cy, rx, ry)
+
+    def fill_ellipse(self, cx: int, cy: int, rx: int, ry: int) -> None:
+        """A filled ellipse."""
+        self.ellipse(cx, cy, rx, ry, fill=True)
+
+    def arc(self, cx: int, cy: int, r: int, start: int, end: int) -> None:
+        """The circle's pixels from start counter-clockwise to end, whole
+        degrees from 3 o'clock."""
+        self._check()
+        lib.fb_arc(cx, cy, r, start, end)
+
+    def pie(self, cx: int, cy: int, r: int, start: int, end: int) -> None:
+        """A slice of the disc, angles as arc's."""
+        self._check()
+        lib.fb_pie(cx, cy, r, start, end)
+
+    def polygon(self, points, fill: bool = False) -> None:
+        """The closed outline through points ((x, y) pairs, or an (N, 2)
+        array), or with fill=True the polygon filled by the even-odd rule."""
+        self._check()
+        xy, n = _int32_points(points)
+        (lib.fb_fill_polygon if fill else lib.fb_polygon)(_address(xy), n)
+
+    def fill_polygon(self, points) -> None:
+        """The polygon through points, filled by the even-odd rule."""
+        self.polygon(points, fill=True)
+
+    def thick_line(self, x1: int, y1: int, x2: int, y2: int, width: int) -> None:
+        """A line width pixels wide, as a square pen draws it."""
+        self._check()
+        lib.fb_thick_line(x1, y1, x2, y2, width)
+
+    def flood_fill(self, x: int, y: int) -> None:
+        """Fills the 4-connected region of the colour at (x, y)."""
+        self._check()
+        lib.fb_flood_fill(x, y)
+
+    def put_pixels(
+        self, pixels, x: int = 0, y: int = 0, *, width: typing.Optional[int] = None
+    ) -> None:
+        """Copies a block of palette indices into the picture at (x, y), in
+        the draw mode, cut at the edges: a 2-D uint8 array (rows may lie
+        apart), or bytes-like with width=. One call, one flag."""
+        if self._closed:
+            self._check()
+        address, w, h, stride, _keep = _picture_rect(pixels, width)
+        _put_pixels(x, y, w, h, address, stride)
+
+    def put_sprite(
+        self,
+        pixels,
+        x: int,
+        y: int,
+        key: typing.Optional[int] = None,
+        *,
+        width: typing.Optional[int] = None
+    ) -> None:
+        """As put_pixels at a signed position, leaving out every pixel equal
+        to key (None: none left out)."""
+        self._check()
+        address, w, h, stride, _keep = _picture_rect(pixels, width)
+        _put_sprite(x, y, w, h, address, stride, NO_KEY if key is None else key)
+
+    def text(self, x: int, y: int, text: typing.Union[str, bytes]) -> None:
+        """Draws text (a str, or UTF-8 bytes) in the built-in 8 x 16 font;
+        "\\n" starts a new line."""
+        self._check()
+        lib.fb_text(x, y, _text_bytes(text))
+
+    def text_width(self, text: typing.Union[str, bytes]) -> int:
+        """The widest line's width in pixels at the current scale."""
+        self._check()
+        return lib.fb_text_width(_text_bytes(text))
+
+    def set_text_style(self, scale: int = 1, direction: typing.Union[str, int] = "right") -> None:
+        """Text at scale 1 to 8, "right" (upright) or "up" (turned a quarter
+        counter-clockwise)."""
+        self._check()
+        if not 1 <= scale <= 8:
+            raise ValueError("the text scale runs from 1 to 8")
+        lib.fb_set_text_style(scale, _named(direction, _DIRECTIONS, "direction"))
+
+    def save_png(self, path) -> None:
+        """Writes the picture as an 8-bit palette PNG; raises OSError."""
+        self._check()
+        rc = lib.fb_save_png(os.fsencode(path))
+        if rc:
+            raise OSError(rc, os.strerror(rc), os.fspath(path))
+
+    # ---- frames ------------------------------------------------------------
+
+    @contextlib.contextmanager
+    def frame(self):
+        """A whole frame: nothing drawn inside, by the calls or into
+        fb.pixels, is shown until the block ends; then all of it at once."""
+        self._check()
+        lib.fb_frame_begin()
+        try:
+            yield self
+        finally:
+            lib.fb_frame_end()
+
+    def changed(self) -> None:
+        """Tells the viewer that fb.pixels changed, outside a frame."""
+        self._check()
+        lib.fb_frame_begin()
+        lib.fb_frame_end()
+
+    def wait(self, per_second: int) -> int:
+        """Sleeps to the next of per_second steady ticks a second (FRAME_DISPLAY:
+        until the viewer has shown the last frame); the ticks missed."""
+        return wait(per_second)
+
+    # ---- the viewer ----------------------------------------------------------
+
+    @property
+    def viewer_alive(self) -> bool:
+        """Whether a viewer shows or writes the picture now."""
+        return bool(lib.fb_viewer_alive())
+
+    @property
+    def viewer_message(self) -> str:
+        """The viewer's last line (why it cannot show the picture, ...); "" if none."""
+        return lib.fb_viewer_message().decode(errors="replace")
+
+    def set_title(self, title: typing.Optional[str]) -> None:
+        """The name in the viewer's titles ("life" gives "life:0"); None: the program's."""
+        self._check()
+        lib.fb_set_title(title.encode() if title else None)
+
+    def set_linger(self, keep: bool) -> None:
+        """Whether the window stays open after close (the default) or goes."""
+        self._check()
+        lib.fb_set_linger(1 if keep else 0)
+
+    # ---- input ---------------------------------------------------------------
+
+    def enable_input(self, all_keys: bool = False) -> None:
+        """Asks the viewer for keys and the mouse (events() asks by itself).
+        all_keys: the viewer's own keys too. Raises OSError (ENOTSUP headless)."""
+        self._check()
+        rc = lib.fb_input_enable(INPUT_ALL_KEYS if all_keys else 0)
+        if rc:
+            raise _error(rc, "no input from the viewer")
+        self._input = True
+
+    def events(self, timeout: typing.Optional[float] = None) -> typing.Iterator[Event]:
+        """The events as they come; the iterator ends when timeout seconds
+        pass with none (timeout=0: those waiting now; None: never) and after
+        "viewer_gone". Ctrl+C ends a wait at once (KeyboardInterrupt)."""
+        self._check()
+        if not self._input:
+            self.enable_input()
+        return self._events(timeout)
+
+    def _events(self, timeout: typing.Optional[float]) -> typing.Iterator[Event]:
+        event, ref = self._event, self._event_ref
+        while not self._closed:
+            if timeout == 0:
+                if not lib.fb_poll_event(ref):
+                    return
+            elif not self._wait_event(ref, timeout):
+                return
+            e = _event_from(event)
+            yield e
+            if e.type == "viewer_gone":
+                return
+
+    @staticmethod
+    def _wait_event(ref, timeout: typing.Optional[float]) -> bool:
+        deadline = None if timeout is None else time.monotonic() + timeout
+        while True:
+            ms = (
+                1000
+                if deadline is None
+                else max(0, math.ceil((deadline - time.monotonic()) * 1000))
+            )
+            if lib.fb_wait_event(ref, ms):
+                return True
+            # Out of time, or a signal: its Python handler runs as the call
+            # returns (Ctrl+C raises KeyboardInterrupt here), and the wait
+            # goes on after any other.
+            if deadline is not None and time.monotonic() >= deadline:
+                return False
+
+    def key_down(self, key: typing.Union[str, int]) -> bool:
+        """Whether key ("left", "a", "escape", a code) is held, by the events read so far."""
+        self._check()
+        return bool(lib.fb_key_down(_key_code(key)))
+
+    @property
+    def mouse(self) -> Mouse:
+        """The pointer and the buttons held, by the events read so far."""
+        self._check()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        held = lib.fb_mouse(ctypes.byref(x), ctypes.byref(y))
+        return Mouse(
+            x.value, y.value, frozenset(n for b, n in _BUTTONS.items() if held >> (b - 1) & 1)
+        )
+
+    def fileno(self) -> int:
+        """A descriptor that is readable when an event waits (for select), -1 if none."""
+        self._check()
+        return lib.fb_event_fd()
+
+
+def open(
+    foreground: bool = True, title: typing.Optional[str] = None, *, need_viewer: bool = True
+) -> Picture:
+    """Opens the picture and starts the viewer (found in the current folder
+    or on PATH), in front (foreground) or minimised. title names the viewer's
+    window ("life" gives "life:0"). Raises OSError with the errno value and
+    the viewer's line when no picture can be made, or (need_viewer) when no
+    viewer shows it: no display (ENODEV; set FB_VIEWER_SNAPSHOTS=DIR to
+    write PNG files instead), none found (ENOENT), ... With need_viewer=False
+    the picture is drawable without a viewer and fb.viewer_error says why."""
+    if _state.picture is not None:
+        raise OSError(_errno.EBUSY, "a picture is open already in this process: close it first")
+    lib.fb_set_title(title.encode() if title else None)
+    rc = lib.fb_open(1 if foreground else 0)
+    block = lib.fb_block()
+    if not block:
+        raise _error(rc or _errno.EIO, "cannot open the picture")
+    viewer_error = _error(rc, "no viewer shows the picture") if rc else None
+    if viewer_error and need_viewer:
+        lib.fb_close()
+        raise viewer_error
+    try:
+        picture = Picture(block, viewer_error)
+    except BaseException:
+        lib.fb_close()
+        raise
+    _state.picture = picture
+    return picture
+
+
+def wait(per_second: int) -> int:
+    """Sleeps to the next of per_second steady ticks a second: a loop that
+    draws and waits makes per_second turns a second without drift. Returns
+    how many ticks the caller missed (0 for a loop that keeps up). With
+    FRAME_DISPLAY it waits until the viewer has shown the last frame and can
+    take the next (60 a second where the viewer shows no faster). Ctrl+C
+    ends the sleep at once (KeyboardInterrupt). Needs no open picture."""
+    return int(lib.fb_frame_wait(per_second))
+
+
+def _close_at_exit() -> None:
+    if _state.picture is not None:
+        _state.picture.close()
+
+
+def _forget_in_child() -> None:
+    if _state.picture is not None:
+        _state.picture._forget_in_child()
+        _state.picture = None
+
+
+atexit.register(_close_at_exit)
+os.register_at_fork(after_in_child=_forget_in_child)

@@ -1,0 +1,328 @@
+# SPDX-License-Identifier: MIT
+"""The framebuffer module as a Python user meets it: the real library, the
+real viewer headless, the scripted test viewer for events."""
+import ctypes
+import errno
+import os
+import signal
+import textwrap
+
+import numpy as np
+import pytest
+
+import framebuffer
+from framebuffer import _lib
+from conftest import child_python
+
+PIXELS_AT, PALETTE_AT = 1044, 20
+
+# The library as raw ctypes sees it, declared here and not by the module: the
+# same loaded library, so these calls draw into the module's picture.
+raw = ctypes.CDLL(_lib.library_path())
+raw.fb_block.restype = ctypes.c_void_p
+I32 = ctypes.c_int32
+
+
+def block_bytes(start, length):
+    return ctypes.string_at(raw.fb_block() + start, length)
+
+
+def block_pixels():
+    return np.frombuffer(block_bytes(PIXELS_AT, 640 * 480), np.uint8).reshape(480, 640)
+
+
+def sysv_mappings():
+    with open("/proc/self/maps") as maps:
+        return [line for line in maps if "SYSV" in line]
+
+
+def test_pixels_are_the_block_and_what_the_viewer_shows(headless, picture, monkeypatch):
+    monkeypatch.setenv("FB_VIEWER_SNAPSHOTS_MODE", "final")
+    fb = picture(title="pixels")
+    assert isinstance(fb.pixels, np.ndarray)
+    assert (fb.pixels.shape, fb.pixels.dtype) == ((480, 640), np.uint8)
+    fb.pixels[10, 20] = 7  # into the block, no copy
+    fb.pixels[100:200, 300:] = np.arange(340, dtype=np.uint8)
+    assert block_bytes(PIXELS_AT + 10 * 640 + 20, 1) == b"\x07"
+    assert np.array_equal(block_pixels(), fb.pixels)
+    fb.color = 9
+    fb.box(0, 479, 639, 479)  # and drawing shows in the array
+    assert (fb.pixels[479] == 9).all()
+    with fb.frame():
+        fb.pixels[0, :] = 200
+    fb.save_png("saved.png")
+    fb.close()
+    with open(headless / "final.png", "rb") as shown, open("saved.png", "rb") as saved:
+        assert shown.read() == saved.read(), "the viewer's final picture is the array's"
+
+
+def test_after_close_the_array_is_safe_and_the_calls_raise(headless, picture):
+    fb = picture()
+    fb.pixels[:] = 5
+    kept, palette = fb.pixels, fb.palette
+    assert len(sysv_mappings()) == 2, "the library's mapping and the module's"
+    fb.close()
+    assert sysv_mappings() == [], "no one holds the segment after close"
+    assert kept[0, 0] == 5 and palette[0].tolist() == [255, 255, 255], "the last picture"
+    with pytest.raises(ValueError, match="read-only"):
+        kept[0, 0] = 1
+    for use in (
+        lambda: fb.pixels,
+        lambda: fb.palette,
+        lambda: fb.line(0, 0, 9, 9),
+        lambda: fb.box(0, 0, 1, 1),
+        lambda: fb.put_pixels(np.zeros((2, 2), np.uint8)),
+        lambda: fb.text(0, 0, "a"),
+        lambda: fb.frame().__enter__(),
+        lambda: fb.events(timeout=0),
+    ):
+        with pytest.raises(ValueError, match="closed"):
+            use()
+    fb.close()  # a second close does nothing
+    del kept, palette  # the module's mapping goes with the last array
+
+
+def test_a_forked_child_has_no_picture_and_leaves_the_parents_alone(headless, picture):
+    fb = picture()
+    kept = fb.pixels
+    pid = os.fork()
+    if pid == 0:
+        code = 0 if fb.closed and not kept.flags.writeable and not sysv_mappings() else 1
+        os._exit(code)
+    assert os.waitpid(pid, 0)[1] == 0
+    kept[0, 0] = 3  # the parent's picture is still its own
+    assert block_bytes(PIXELS_AT, 1) == b"\x03"
+
+
+def test_palette_view_setter_and_names(headless, picture):
+    fb = picture()
+    assert fb.palette.shape == (256, 3)
+    fb.palette = [(255, 0, 0), (0, 128, 255)]  # any (N, 3) array-like, as one change
+    assert block_bytes(PALETTE_AT, 8) == bytes([0, 0, 255, 0, 255, 128, 0, 0])
+    assert fb.palette[:3].tolist() == [[255, 0, 0], [0, 128, 255], [253, 253, 253]]
+    fb.set_palette(np.array([[1, 2, 3]]), first=255)
+    assert fb.palette[255].tolist() == [1, 2, 3]
+    with pytest.raises(ValueError):
+        fb.palette[0] = 1  # the view is read-only: writes go through a call
+    fb.palette = "grey"
+    assert fb.palette[:, 0].tolist() == list(range(256))
+    fb.use_palette("vga")
+    assert fb.palette[1].tolist() == [0, 0, 170]
+    for wrong in ([(1, 2)], [(0, 0, 256)], "sepia"):
+        with pytest.raises(ValueError):
+            fb.palette = wrong
+
+
+# Each method call against the raw C call that it stands for.
+DRAWING = [
+    (
+        "line, negative ends, cut",
+        lambda f: (f.set_edges("cut"), f.line(-20, 5, x2=100, y2=-3)),
+        lambda r: (r.fb_set_edges(1), r.fb_line(-20, 5, 100, -3)),
+    ),
+    ("line, clamped", lambda f: f.line(600, 10, 900, 400), lambda r: r.fb_line(600, 10, 900, 400)),
+    ("rect", lambda f: f.rect(5, 5, 50, 40), lambda r: r.fb_rect(5, 5, 50, 40)),
+    (
+        "box, xor",
+        lambda f: (setattr(f, "mode", "xor"), f.box(30, 30, 90, 90), f.box(60, 60, 120, 120)),
+        lambda r: (r.fb_set_mode(2), r.fb_box(30, 30, 90, 90), r.fb_box(60, 60, 120, 120)),
+    ),
+    (
+        "circle off the picture",
+        lambda f: f.circle(-30, 200, r=100),
+        lambda r: r.fb_circle(-30, 200, 100),
+    ),
+    ("disc", lambda f: f.disc(320, 240, 50), lambda r: r.fb_disc(320, 240, 50)),
+    (
+        "ellipses",
+        lambda f: (f.ellipse(100, 100, 60, 30), f.ellipse(300, 100, 20, 70, fill=True)),
+        lambda r: (r.fb_ellipse(100, 100, 60, 30), r.fb_fill_ellipse(300, 100, 20, 70)),
+    ),
+    (
+        "arc and pie",
+        lambda f: (f.arc(200, 200, 80, -90, 45), f.pie(400, 300, 90, start=10, end=300)),
+        lambda r: (r.fb_arc(200, 200, 80, -90, 45), r.fb_pie(400, 300, 90, 10, 300)),
+    ),
+    (
+        "polygons",
+        lambda f: (
+            f.polygon([(10, 10), (200, 30), (-40, 300)]),
+            f.fill_polygon(np.array([[300, 10], [600, 200], [350, 400], [500, 60]])),
+        ),
+        lambda r: (
+            r.fb_polygon((I32 * 6)(10, 10, 200, 30, -40, 300), 3),
+            r.fb_fill_polygon((I32 * 8)(300, 10, 600, 200, 350, 400, 500, 60), 4),
+        ),
+    ),
+    (
+        "thick line, flood fill",
+        lambda f: (f.thick_line(10, 400, 600, 300, width=7), f.flood_fill(5, 5)),
+        lambda r: (r.fb_thick_line(10, 400, 600, 300, 7), r.fb_flood_fill(5, 5)),
+    ),
+    (
+        "clip",
+        lambda f: (f.set_clip(100, 100, 200, 200), f.box(0, 0, 639, 479)),
+        lambda r: (r.fb_set_clip(100, 100, 200, 200), r.fb_box(0, 0, 639, 479)),
+    ),
+    (
+        "text",
+        lambda f: (f.set_text_style(3, "up"), f.text(50, 400, "Grüße\nΩ")),
+        lambda r: (r.fb_set_text_style(3, 1), r.fb_text(50, 400, "Grüße\nΩ".encode())),
+    ),
+    (
+        "put_pixels of a strided array and of bytes",
+        lambda f: (
+            f.set_edges("cut"),
+            f.put_pixels(np.arange(100 * 64, dtype=np.uint8).reshape(100, 64)[::2, :50], -10, 3),
+            f.set_edges("clamp"),
+            f.put_pixels(bytes(range(200)), 600, 470, width=20),
+        ),
+        lambda r: (
+            r.fb_set_edges(1),
+            r.fb_put_pixels(-10, 3, 50, 50, bytes(np.arange(6400, dtype=np.uint8)), 128),
+            r.fb_set_edges(0),
+            r.fb_put_pixels(600, 470, 20, 10, bytes(range(200)), 20),
+        ),
+    ),
+    (
+        "put_sprite with a key",
+        lambda f: f.put_sprite(np.eye(40, dtype=np.uint8) * 9, -5, -5, key=0),
+        lambda r: r.fb_put_sprite(-5, -5, 40, 40, bytes(np.eye(40, dtype=np.uint8) * 9), 40, 0),
+    ),
+]
+
+
+@pytest.mark.parametrize("method,c_call", [c[1:] for c in DRAWING], ids=[c[0] for c in DRAWING])
+def test_drawing_methods_draw_what_the_calls_draw(headless, picture, method, c_call):
+    fb = picture()
+    fb.color = 77
+
+    def drawn(draw):
+        fb.pixels[:] = 0
+        fb.set_edges("clamp"), fb.set_clip(), fb.set_text_style()
+        fb.mode = "set"
+        draw()
+        return fb.pixels.copy()
+
+    ours = drawn(lambda: method(fb))
+    theirs = drawn(lambda: c_call(raw))
+    assert np.count_nonzero(ours) > 0
+    assert np.array_equal(ours, theirs)
+
+
+def test_text_width_and_pen_state(headless, picture):
+    fb = picture()
+    assert fb.text_width("abc\nde") == 24
+    fb.color, fb.mode = 300, "and"  # the low 8 bits, as the call takes them
+    assert (fb.color, fb.mode) == (44, "and")
+    with pytest.raises(ValueError):
+        fb.mode = "blend"
+    with pytest.raises(TypeError):
+        fb.put_pixels(np.zeros((4, 4), dtype=np.int64))
+
+
+def test_errors_raise_oserror_with_the_errno_and_the_viewers_line(headless, picture, monkeypatch):
+    fb = picture()
+    with pytest.raises(OSError) as e:
+        fb.save_png("no/such/folder/x.png")
+    assert e.value.errno == errno.ENOENT
+    with pytest.raises(OSError) as e:
+        framebuffer.open()
+    assert e.value.errno == errno.EBUSY
+    fb.close()
+
+    monkeypatch.setenv("FB_VIEWER_SNAPSHOTS_MODE", "sometimes")
+    with pytest.raises(OSError) as e:
+        framebuffer.open()
+    assert e.value.errno == errno.EINVAL and "FB_VIEWER_SNAPSHOTS_MODE" in str(e.value)
+
+    monkeypatch.setenv("PATH", "/nonexistent")
+    with pytest.raises(OSError) as e:
+        framebuffer.open()
+    assert e.value.errno == errno.ENOENT
+    fb = picture(need_viewer=False)  # drawable all the same
+    assert fb.viewer_error.errno == errno.ENOENT and not fb.viewer_alive
+    fb.box(0, 0, 9, 9)
+    fb.save_png("drawn.png")
+
+
+def test_every_event_type_from_the_scripted_viewer(scripted, picture):
+    scripted("every")
+    fb = picture()
+    got = list(fb.events(timeout=10))
+    E = framebuffer.Event
+    assert got == [
+        E("key_down", key="left", mods=frozenset({"shift", "ctrl"}), repeat=True, time_ms=1234),
+        E("key_up", key="a"),
+        E("text", key="é"),
+        E("mouse_move", x=630, y=470),
+        E("button_down", button="right", x=10, y=20),
+        E("button_up", button="right", x=10, y=20),
+        E("wheel", x=0, y=-2),
+        E("focus_in"),
+        E("focus_out"),
+        E("dropped", count=7),
+        E("viewer_gone"),
+    ]
+    assert fb.key_down("left") and fb.key_down(framebuffer.KEY_LEFT) and not fb.key_down("a")
+    assert fb.mouse == framebuffer.Mouse(10, 20, frozenset())
+    assert list(fb.events(timeout=0)) == []
+
+
+def test_events_wait_ends_at_once_on_ctrl_c(scripted, tmp_path):
+    scripted("flood")  # 10,000 events, then none
+    child = child_python(
+        textwrap.dedent(
+            """
+        import framebuffer
+        fb = framebuffer.open()
+        print("waiting", flush=True)
+        try:
+            for event in fb.events(timeout=600):
+                pass
+            print("the wait ran out", flush=True)
+        except KeyboardInterrupt:
+            print("interrupted", flush=True)
+        fb.close()
+    """
+        )
+    )
+    assert child.stdout.readline() == "waiting\n"
+    child.send_signal(signal.SIGINT)  # while it drains or waits: either way at once
+    out, err = child.communicate(timeout=60)
+    assert (out, child.returncode) == ("interrupted\n", 0), err
+
+
+def test_without_numpy_pixels_are_a_memoryview(headless):
+    child = child_python(
+        textwrap.dedent(
+            """
+        import sys
+        sys.modules["numpy"] = None  # as where NumPy is not installed
+        import ctypes, framebuffer
+        fb = framebuffer.open()
+        px = fb.pixels
+        assert isinstance(px, memoryview) and px.shape == (480, 640), px
+        px[3, 4] = 9
+        block = framebuffer._lib.lib.fb_block()
+        assert ctypes.string_at(block + 1044 + 3 * 640 + 4, 1) == b"\\x09"
+        fb.palette = [(10, 20, 30)]
+        assert fb.palette[0] == (10, 20, 30) and fb.palette[1] == (254, 254, 254)
+        fb.put_pixels(bytes([5]) * 12, 0, 0, width=4)
+        fb.put_pixels(bytearray([6]) * 4, 10, 0, width=2)
+        fb.polygon([(1, 1), (30, 5), (9, 20)], fill=True)
+        assert px[0, 3] == 5 and px[1, 11] == 6 and px[5, 10] == 255
+        fb.close()
+        try:
+            px[0, 0]
+        except ValueError:
+            print("released")
+    """
+        )
+    )
+    out, err = child.communicate(timeout=60)
+    assert (out, child.returncode) == ("released\n", 0), err
+
+
+def test_version_is_the_projects():
+    assert framebuffer.__version__ == os.environ["FB_TEST_VERSION"]
