@@ -117,6 +117,10 @@ TEST(ViewerLink, AnOpenThatShowsNothingSaysWhyAndThePictureStaysDrawable)
          ENOTDIR,
          "cannot make the snapshot folder " + (work.path() / "a-file" / "snaps").string() +
              ": Not a directory"},
+        {"an unknown way to paint",
+         {{"FB_VIEWER_RENDER", "fast"}},
+         EINVAL,
+         "FB_VIEWER_RENDER=fast: say gpu or surface"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -247,6 +247,24 @@ class Changes_ : public ::testing::Test
     }
 };
 
+TEST_F(Changes_, FlagsTakenWithoutLookingAreCopiedAtTheNextLook)
+{
+    block->pixels[5][7] = 3;
+    block->palette[3] = PaletteEntry{0x30, 0x20, 0x10, 0};
+    block->frame_flag = block->palette_flag = 1;
+    Changes c = take_flags(block.get(), picture.get());
+    EXPECT_FALSE(c.any() || c.client_gone);
+    EXPECT_EQ(block->frame_flag + block->palette_flag, 0u) << "the client's hand-shake goes on";
+    EXPECT_EQ(picture->pixels[5][7], 0) << "nothing copied";
+    c = take_changes(block.get(), picture.get());
+    EXPECT_TRUE(c.pixels && c.palette) << "what the flags named, though lowered meanwhile";
+    EXPECT_EQ(picture->pixels[5][7], 3);
+    EXPECT_EQ(shown(picture.get(), 5, 7), 0xFF102030u);
+    block->frame_flag = FB_FLAG_GONE;
+    EXPECT_TRUE(take_flags(block.get(), picture.get()).client_gone);
+    EXPECT_EQ(block->frame_flag, uint32_t{FB_FLAG_GONE}) << "a 2 is never taken back";
+}
+
 TEST_F(Changes_, RaisedFlagsAreTakenAndTurnedBack)
 {
     block->pixels[5][7] = 3;

@@ -90,6 +90,13 @@ class Output
     {
     }
 
+    // Whether it would look at a new picture now: a window out of sight
+    // would not, and the viewer then spares itself the copy.
+    virtual bool looks() const
+    {
+        return true;
+    }
+
     // Whether its flush puts the picture out at the display's refresh (and
     // waits for it), so that a client can pace itself to it.
     virtual bool shows_at_refresh() const

@@ -246,6 +246,17 @@ Changes take_changes(FrameBlock *block, Picture *picture)
     return take_changes(block, picture, fb_plat_monotonic_ns());
 }
 
+Changes take_flags(FrameBlock *block, Picture *picture)
+{
+    Changes c;
+    c.client_gone = fb::flag_load(block->frame_flag) == FB_FLAG_GONE;
+    if (!c.client_gone) {
+        picture->watch.palette_pending |= flag_take(block->palette_flag);
+        picture->watch.pixels_pending |= flag_take(block->frame_flag);
+    }
+    return c;
+}
+
 void take_last_picture(const FrameBlock *block, Picture *picture)
 {
     if (copy_whole(block, picture, true, true))

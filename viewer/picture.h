@@ -76,6 +76,11 @@ void acknowledge(FrameBlock *block);
 Changes take_changes(FrameBlock *block, Picture *picture, uint64_t now_ns);
 Changes take_changes(FrameBlock *block, Picture *picture);
 
+// Takes the raised flags and whether the client is gone, but copies
+// nothing: what they name is copied by the next take_changes. For when no
+// output would look at the picture (a window out of sight).
+Changes take_flags(FrameBlock *block, Picture *picture);
+
 // Acknowledges the open and takes the first picture whole; the opening
 // palette's raised flag is taken with it.
 void take_first_picture(FrameBlock *block, Picture *picture);

@@ -7,11 +7,12 @@ void start_session(ViewerSession *s)
     take_first_picture(s->link.block, s->picture.get());
 }
 
-Tick poll_client(ViewerSession *s)
+Tick poll_client(ViewerSession *s, bool look)
 {
     if (s->client_gone)
         return Tick::nothing;
-    Changes c = take_changes(s->link.block, s->picture.get());
+    Changes c = look ? take_changes(s->link.block, s->picture.get())
+                     : take_flags(s->link.block, s->picture.get());
     if (c.client_gone || client_ended(s->link)) {
         take_last_picture(s->link.block, s->picture.get());
         detach_client(&s->link);

@@ -29,8 +29,10 @@ enum class Tick {
     closed   // the client is gone; this was its final picture
 };
 
-// Takes what changed since the last tick. When the client has closed or
-// ended, takes the final picture whatever the flags say and detaches.
-Tick poll_client(ViewerSession *s);
+// Takes what changed since the last tick (with `look` false, only the
+// flags: no output would look at the picture; what they name is taken
+// later). When the client has closed or ended, takes the final picture
+// whatever the flags say and detaches.
+Tick poll_client(ViewerSession *s, bool look = true);
 
 #endif

@@ -70,7 +70,9 @@ void take_asks(Loop *l)
 void take_news(Loop *l)
 {
     if (!l->s->client_gone) {
-        Tick t = poll_client(l->s);
+        bool look =
+            std::any_of(l->outputs->begin(), l->outputs->end(), [](auto &o) { return o->looks(); });
+        Tick t = poll_client(l->s, look);
         uint64_t now = fb_plat_monotonic_ns();
         if (t == Tick::changed) {
             show_all(l, now);

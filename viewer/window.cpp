@@ -205,6 +205,11 @@ class WindowOutput final : public Output
         dirty_ = whole_ = false;
     }
 
+    bool looks() const override
+    {
+        return !out_of_sight(w_);
+    }
+
     bool shows_at_refresh() const override
     {
         return w_.painter->at_refresh() && !out_of_sight(w_);
@@ -328,6 +333,11 @@ std::unique_ptr<Output> make_window_output(OutputSetup *setup)
 {
     if (setting(fb::kEnvSnapshots))
         return nullptr; // the pictures go into files instead
+    PaintWay way;
+    const char *asked = setting(fb::kEnvRender);
+    if (asked && !paint_way_named(asked, &way))
+        return output_failed(setup, EINVAL,
+                             std::string(fb::kEnvRender) + "=" + asked + ": say gpu or surface");
     std::string error;
     DisplayFailure failure = open_display(&error);
     if (failure == DisplayFailure::none_named &&
@@ -336,11 +346,6 @@ std::unique_ptr<Output> make_window_output(OutputSetup *setup)
     if (failure != DisplayFailure::none)
         return output_failed(setup, failure == DisplayFailure::none_named ? ENODEV : EHOSTUNREACH,
                              error);
-    PaintWay way;
-    const char *asked = setting(fb::kEnvRender);
-    if (asked && !paint_way_named(asked, &way))
-        return output_failed(setup, EINVAL,
-                             std::string(fb::kEnvRender) + "=" + asked + ": use gpu or surface");
     say_features(setup, fb::kWireFeatureInput);
     auto window = std::make_unique<WindowOutput>(setup->session, setup->input);
     if (!window->create(setting_is(fb::kEnvStart, fb::kStartBackground), asked ? &way : nullptr,
