@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libxtst-dev libpng-dev libgif-dev libpixman-1-dev
   xvfb x11-utils xdotool imagemagick openbox
-  clang python3 lintian
+  clang python3 lintian debhelper # debhelper: the Debian packages (debian/)
   groff-base mandoc man-db
   console-setup-linux # the console fonts the built-in font is made from
 )
