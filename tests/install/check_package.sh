@@ -34,8 +34,9 @@ fi
 changes=$tmp/framebuffer_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).changes
 
 # Its scratch files go with ours.
-TMPDIR=$tmp lintian --pedantic --fail-on error,warning "$changes" >"$tmp/lintian.log" 2>&1 || {
+TMPDIR=$tmp lintian --pedantic --info --fail-on error,warning "$changes" >"$tmp/lintian.log" 2>&1 || {
   echo "lintian found errors or warnings:"; grep -E '^[EW]:' "$tmp/lintian.log" || cat "$tmp/lintian.log"; exit 1; }
+# What is left below warnings, for the log.
 grep -E '^[IP]:' "$tmp/lintian.log" || true
 
 root=$tmp/root
