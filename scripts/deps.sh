@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libx11-dev libxtst-dev libxdamage-dev libpng-dev libgif-dev libpixman-1-dev
   xvfb x11-utils xdotool imagemagick openbox
   clang python3 python3-numpy python3-pytest lintian
+  debhelper dh-python # the Debian packages (debian/)
   groff-base mandoc man-db
   console-setup-linux # the console fonts the built-in font is made from
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The binary interface: the shared library exports exactly the functions
-# that the header declares, carries its major version in its SONAME, and
+# that the header declares, which the Debian symbols file lists too,
+# carries its major version in its SONAME, and
 # every global symbol of the static archive is named fb_... (or lies in the
 # library's namespace fb), so that a static link cannot clash with a
 # user's names.
@@ -20,6 +21,16 @@ if [ "$declared" != "$exported" ]; then
   failed=1
 fi
 
+# The Debian symbols file, which dpkg-gensymbols holds the package build to,
+# lists the same set.
+symbols_file=$(dirname "$0")/../../debian/libframebuffer1.symbols
+listed=$(sed -n 's/^ \(fb_[a-z_0-9]*\)@Base .*/\1/p' "$symbols_file" | sort)
+if [ "$declared" != "$listed" ]; then
+  echo "FAIL debian/libframebuffer1.symbols differs from the header (< header, > symbols file):"
+  diff <(echo "$declared") <(echo "$listed") || true
+  failed=1
+fi
+
 soname=$(readelf -d "$lib/libframebuffer.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
 major=$(sed -n 's/^project(framebuffer VERSION \([0-9]*\)\..*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 if [ "$soname" != "libframebuffer.so.$major" ]; then
@@ -34,6 +45,6 @@ stray=$(nm -g --defined-only "$lib/libframebuffer.a" | awk 'NF == 3 {print $2, $
 if [ -n "$stray" ]; then
   echo "FAIL global symbols of the archive without the library's prefix:"; echo "$stray"; failed=1
 fi
-[ $failed = 0 ] && echo "symbols: exported $(echo "$exported" | wc -l) functions, as declared;" \
+[ $failed = 0 ] && echo "symbols: exported $(echo "$exported" | wc -l) functions, as declared and listed;" \
   "SONAME $soname; archive names all fb_"
 exit $failed
