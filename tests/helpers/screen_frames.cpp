@@ -109,9 +109,14 @@ int main(int argc, char **argv)
         XNextEvent(d, &ev);
         if (ev.type != damage_event + XDamageNotify)
             continue;
-        // Taken back first: a change after this read reports anew.
+        // With the server held, what is taken back and what is read are the
+        // same paints: a change after the read reports anew, and a paint
+        // cannot land between the two corners.
+        XGrabServer(d);
         XDamageSubtract(d, damage, None, None);
         take(d, w, last_wanted, &t);
+        XUngrabServer(d);
+        XFlush(d);
     }
     std::printf("events=%ld seen=%ld repeated=%ld skipped=%ld torn=%ld backwards=%ld last=%ld\n",
                 t.events, t.seen, t.repeated, t.skipped, t.torn, t.backwards, t.last);
