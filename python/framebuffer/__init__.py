@@ -8,9 +8,12 @@
         fb.pixels[100:200, 100:300] = 1          # NumPy, over the picture itself
         fb.color = 1
         fb.circle(320, 240, 100)
-        for event in fb.events(timeout=10):
-            if event.type == "key_down" and event.key == "escape":
-                break
+        try:
+            for event in fb.events(timeout=10):
+                if event.type == "key_down" and event.key == "escape":
+                    break
+        except OSError:  # ENOTSUP: a viewer writing PNG files takes no keys
+            pass
 
 One picture per process. Errors raise OSError with the library's errno value
 and the viewer's own line; drawing never fails. `fb.pixels` is a NumPy array
