@@ -77,6 +77,11 @@ template <int Mode>
 void glyph_rows(uint8_t *p, const uint8_t *rows, int64_t first, int64_t last, uint8_t color)
 {
     const uint64_t c = 0x0101010101010101ull * color;
+    if (first == 0 && last == FB_FONT_HEIGHT - 1) { // the whole cell: a loop of known length
+        for (int r = 0; r < FB_FONT_HEIGHT; ++r, p += FB_WIDTH)
+            glyph_row<Mode>(p, rows[r], c);
+        return;
+    }
     for (int64_t r = first; r <= last; ++r, p += FB_WIDTH)
         glyph_row<Mode>(p, rows[r], c);
 }
