@@ -300,6 +300,7 @@ void fb_input_close()
         fb_plat_close(in.fd);
     in.channel = false;
     in.fd = -1;
+    in.queued_count = 0; // the closed picture's events are no later picture's
 }
 
 extern "C" uint32_t fb_input_enable(uint32_t flags)

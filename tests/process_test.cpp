@@ -319,9 +319,17 @@ TEST_F(Processes, AFloodOfEventsGivesOneDroppedAndTheStateAgain)
 
 TEST_F(Processes, AFramePacedToTheViewerAsksToBeToldAndKeepsTheEventsThatCameFirst)
 {
+    Launch closing = client({"input", "display-close"});
+    closing.env["FB_TEST_INPUT"] = "shown";
+    std::string out;
+    ASSERT_EQ(run(closing, &out), 0);
+    EXPECT_EQ(out, "open=0 children=0\nenable=0\nclose=0\nevents=held=0\nclose=0\n")
+        << "the events kept go with the picture they came for";
+    wait_for_viewers(1);
+    std::filesystem::remove(report);
+
     Launch l = client({"input", "display"});
     l.env["FB_TEST_INPUT"] = "shown";
-    std::string out;
     ASSERT_EQ(run(l, &out), 0);
     EXPECT_EQ(out, "open=0 children=0\nenable=0\nevents=1:112 2:112 held=0\nclose=0\n")
         << "both events, in order, after the wait for the second frame";

@@ -14,7 +14,8 @@
 //               to go; "hold" waits for a line on standard input;
 //               "display" draws two frames, each paced by
 //               fb_frame_wait(FB_FRAME_DISPLAY), then reports the events
-//               that came meanwhile
+//               that came meanwhile; "display-close" closes the picture
+//               before it looks for them
 //   background  as hold, with the viewer in the background (fb_open(0))
 //   viewer      open (with the title in FB_TEST_TITLE, if set), report
 //               "alive=N message=TEXT", then take commands, a line each:
@@ -135,13 +136,15 @@ int read_input(const char *how)
     } else if (std::strcmp(how, "hold") == 0) {
         std::fflush(stdout);
         std::getchar();
-    } else if (std::strcmp(how, "display") == 0) {
+    } else if (std::strncmp(how, "display", 7) == 0) {
         for (int i = 0; i < 2; ++i) {
             fb_frame_begin();
             fb_line(0, 0, 639, 0);
             fb_frame_end();
             fb_frame_wait(FB_FRAME_DISPLAY);
         }
+        if (std::strcmp(how, "display-close") == 0)
+            std::printf("close=%u\n", fb_close());
         std::printf("events=");
         while (fb_poll_event(&e))
             std::printf("%d:%u ", e.type, e.key);
