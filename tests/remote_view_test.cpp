@@ -289,6 +289,24 @@ TEST_F(RemoteView, EightViewersAtOnceAndOneThatStopsReadingHoldsUpNoOne)
     EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
 }
 
+TEST_F(RemoteView, TheViewerEndsWithTheClientWhileViewersWatch)
+{
+    Child c(client("0"));
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    const int port = port_said(c.read_line());
+    ASSERT_GT(port, 0);
+    draw(&c, "noise 8");
+    Child held(remote_viewer({"hold", "127.0.0.1", std::to_string(port), "2", "stall"}));
+    ASSERT_EQ(held.read_line(), "held 2");
+    c.write_input("close\n");
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }))
+        << "a viewer that never reads keeps the remote view from ending";
+    held.close_input();
+    held.wait();
+}
+
 TEST(RemoteViewWindow, TheWindowAndTheRemoteViewShowTogether)
 {
     X_SERVER_OR_SKIP(x, false);

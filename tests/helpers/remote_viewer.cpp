@@ -27,9 +27,10 @@ void quiet(const char *, ...)
 {
 }
 
+// None without a password file: the connection then fails, as a user's would.
 char *password(rfbClient *)
 {
-    return strdup(g_password.c_str());
+    return g_password.empty() ? nullptr : strdup(g_password.c_str());
 }
 
 // The pixels each client has received so far.
@@ -55,6 +56,7 @@ bool updated(rfbClient *c)
 rfbClient *connect_to(const char *host, int port, bool raw)
 {
     rfbClient *c = rfbGetClient(8, 3, 4);
+    std::free(c->serverHost); // its own empty default
     c->serverHost = strdup(host);
     c->serverPort = port;
     c->GetPassword = password;
