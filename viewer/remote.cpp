@@ -7,9 +7,9 @@
 // libvncserver serves every remote viewer from threads of its own, so one
 // that stops reading holds up its own thread and nothing else; updates go
 // out only as each asks for them, so a slow one gets fewer, never a queue.
-// This thread writes the pictures into the server's frame buffer and marks
-// what changed; a rectangle written while a thread sends it is marked
-// again, and goes out once more.
+// The viewer's own thread writes the pictures into the server's frame buffer
+// and marks what changed; a rectangle written while a thread sends it is
+// marked again, and goes out once more.
 #include "launch.h"
 #include "messages.h"
 #include "output.h"
