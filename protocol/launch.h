@@ -28,6 +28,9 @@ inline constexpr char kEnvSnapshotsMode[] = "FB_VIEWER_SNAPSHOTS_MODE"; // every
 inline constexpr char kEnvRecord[] = "FB_VIEWER_RECORD";
 inline constexpr char kEnvLinger[] = "FB_VIEWER_LINGER"; // "0": the window closes with the client
 inline constexpr char kEnvLog[] = "FB_VIEWER_LOG";       // a file every line said is appended to
+inline constexpr char kEnvRemote[] = "FB_VIEWER_REMOTE"; // [ADDRESS:]PORT: the VNC server's
+inline constexpr char kEnvRemotePasswordFile[] =
+    "FB_VIEWER_REMOTE_PASSWORD_FILE"; // a file of mode 0600 holding the remote view's password
 inline constexpr char kEnvRender[] =
     "FB_VIEWER_RENDER"; // "gpu" or "surface": how the window paints
 

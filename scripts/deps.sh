@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libxtst-dev libxdamage-dev libpng-dev libgif-dev libpixman-1-dev
+  libvncserver-dev # the remote view's VNC server, and the tests' VNC viewer
   xvfb x11-utils xdotool imagemagick openbox
   clang python3 python3-numpy python3-pytest lintian
   debhelper dh-python # the Debian packages (debian/)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // output.h - where the client's pictures go: a window, PNG files, a
-// recording. The session loop (session_loop.h) shows every output each new
+// recording, the remote view. The session loop (session_loop.h) shows every output each new
 // whole picture, finishes each once, and between ticks waits on whatever
 // can wake any of them.
 #ifndef VIEWER_OUTPUT_H
@@ -114,6 +114,9 @@ struct OutputSetup {
     int status = 0;          // set by a maker that failed: the viewer's exit status
     uint32_t error = 0;      // and the errno value that tells the client why
     bool said_hello = false; // the client has been told what comes through input
+    // An output that needs no display was made (a recording, the remote
+    // view): where no display is set, the window is then not missed.
+    bool headless_output = false;
 };
 
 // Tells the client once what the viewer passes on (fb::kWireFeature*): as
@@ -134,7 +137,7 @@ std::nullptr_t output_failed(OutputSetup *setup, uint32_t error, const std::stri
 // make_NAME_output in viewer/NAME.cpp. A maker returns nullptr when the
 // environment does not ask for its output, or when it cannot be made (said
 // on standard error, with setup->status set).
-#define VIEWER_OUTPUTS(X) X(recording) X(snapshots) X(window)
+#define VIEWER_OUTPUTS(X) X(recording) X(snapshots) X(remote) X(window)
 
 #define VIEWER_OUTPUT_MAKER(name) std::unique_ptr<Output> make_##name##_output(OutputSetup *setup);
 VIEWER_OUTPUTS(VIEWER_OUTPUT_MAKER)

@@ -209,6 +209,7 @@ std::unique_ptr<Output> make_recording_output(OutputSetup *setup)
     if (!path)
         return nullptr;
     Recording *r = &setup->session->recording;
-    recording_start(r, path); // a failure is said, and the viewer goes on
+    // A failure is said, and the viewer goes on.
+    setup->headless_output = recording_start(r, path) || setup->headless_output;
     return std::make_unique<RecordingOutput>(r);
 }

@@ -340,9 +340,8 @@ std::unique_ptr<Output> make_window_output(OutputSetup *setup)
                              std::string(fb::kEnvRender) + "=" + asked + ": say gpu or surface");
     std::string error;
     DisplayFailure failure = open_display(&error);
-    if (failure == DisplayFailure::none_named &&
-        setup->session->recording.state == RecordingState::recording)
-        return nullptr; // where no display is set, a recording is made without one
+    if (failure == DisplayFailure::none_named && setup->headless_output)
+        return nullptr; // where no display is set, a recording or remote view goes without one
     if (failure != DisplayFailure::none)
         return output_failed(setup, failure == DisplayFailure::none_named ? ENODEV : EHOSTUNREACH,
                              error);

@@ -22,7 +22,8 @@
 //               "alive" and "message" report again, "title NAME" (or
 //               "title" alone for NULL), "linger K", "draw [COLOUR]", "hand" (a
 //               frame whose pixels are written into the block by hand),
-//               "noise SEED", "save PATH", "close", "exit"
+//               "noise SEED", "palette SEED" (all 256 colours anew), "save PATH",
+//               "close", "exit"
 #include "framebuffer.h"
 
 #include <dirent.h>
@@ -188,6 +189,12 @@ int follow_commands()
                 for (uint8_t &p : row)
                     p = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
             fb_put_pixels(0, 0, FB_WIDTH, FB_HEIGHT, &noise[0][0], FB_WIDTH);
+        } else if (std::strncmp(line, "palette ", 8) == 0) {
+            uint32_t seed = static_cast<uint32_t>(std::atoi(line + 8));
+            for (uint32_t i = 0; i < FB_PALETTE_SIZE; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                fb_set_palette(i, uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8));
+            }
         } else if (std::strncmp(line, "save ", 5) == 0) {
             std::printf("save=%u\n", fb_save_png(line + 5));
         } else if (std::strcmp(line, "close") == 0) {

@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: MIT
+// The remote view as users meet it: the real viewer with FB_VIEWER_REMOTE,
+// no display, and a VNC viewer on Debian's libvncclient
+// (helpers/remote_viewer) taking the picture the client drew.
+#include "viewer_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+
+using namespace testutil;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A binary PPM as remote_viewer writes it; width 0 when it cannot be read.
+RgbImage read_ppm(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    RgbImage img;
+    int depth = 0;
+    if (!(in >> magic >> img.width >> img.height >> depth) || magic != "P6" || depth != 255)
+        return RgbImage{};
+    in.get();
+    img.data.resize(static_cast<size_t>(img.width) * img.height * 3);
+    if (!in.read(reinterpret_cast<char *>(img.data.data()), std::streamsize(img.data.size())))
+        return RgbImage{};
+    return img;
+}
+
+// "" when got is want shown `scale` times as large; else where they first
+// differ.
+std::string differs(const RgbImage &got, const RgbImage &want, int scale = 1)
+{
+    if (got.width != want.width * scale || got.height != want.height * scale)
+        return "no picture of " + std::to_string(want.width) + " x " + std::to_string(want.height) +
+               " (got " + std::to_string(got.width) + " x " + std::to_string(got.height) + ")";
+    for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x)
+            if (!(got.at(x * scale, y * scale) == want.at(x, y)))
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + "): expected " +
+                       describe(want.at(x, y)) + ", got " + describe(got.at(x * scale, y * scale));
+    return "";
+}
+
+// The port in the line "... on 127.0.0.1:PORT ..."; 0 when there is none.
+int port_said(const std::string &line)
+{
+    size_t at = line.find("127.0.0.1:");
+    return at == line.npos ? 0 : std::atoi(line.c_str() + at + 10);
+}
+
+// An IPv4 address of this machine's that is not loopback; "" when none.
+std::string other_address()
+{
+    ifaddrs *all = nullptr;
+    if (getifaddrs(&all) != 0)
+        return "";
+    std::string found;
+    for (ifaddrs *a = all; a && found.empty(); a = a->ifa_next)
+        if (a->ifa_addr && a->ifa_addr->sa_family == AF_INET) {
+            in_addr ip = reinterpret_cast<sockaddr_in *>(a->ifa_addr)->sin_addr;
+            if ((ntohl(ip.s_addr) >> 24) != 127)
+                found = inet_ntoa(ip);
+        }
+    freeifaddrs(all);
+    return found;
+}
+
+Launch remote_viewer(const std::vector<std::string> &args)
+{
+    Launch l;
+    l.argv = {REMOTE_VIEWER_PATH};
+    l.argv.insert(l.argv.end(), args.begin(), args.end());
+    return l;
+}
+
+// The errno value of a plain TCP connection to host:port; 0 when it is taken.
+int connect_error(const std::string &host, int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, host.c_str(), &a.sin_addr);
+    int err = connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 ? 0 : errno;
+    close(fd);
+    return err;
+}
+
+class RemoteView : public ::testing::Test
+{
+  protected:
+    TempDir work;
+
+    // The test client (commands on its input), its viewer headless with
+    // the remote view at `where`.
+    Launch client(const std::string &where)
+    {
+        Launch l;
+        l.argv = {TEST_CLIENT_PATH, "viewer"};
+        l.cwd = work.path();
+        l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"}, {"FB_VIEWER_REMOTE", where}};
+        l.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FB_VIEWER_SNAPSHOTS"};
+        return l;
+    }
+
+    // remote_viewer's exit status; the picture it took in *img.
+    int snap(const std::string &host, int port, RgbImage *img, const std::string &password = "")
+    {
+        const fs::path out = work.path() / "remote.ppm";
+        fs::remove(out);
+        Launch l = remote_viewer({"snap", host, std::to_string(port), out.string()});
+        if (!password.empty())
+            l.argv.push_back(password);
+        int status = run(l);
+        *img = read_ppm(out);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The client's picture as it saves it, then as remote viewers see it
+    // once the viewer has shown it: "" when they agree.
+    std::string remote_differs(Child *c, const std::string &host, int port,
+                               const std::string &password = "")
+    {
+        const fs::path saved = work.path() / "client.png";
+        c->write_input("save " + saved.string() + "\n");
+        if (c->read_line() != "save=0")
+            return "the client did not save its picture";
+        c->read_line();
+        RgbImage want = read_png(saved), got;
+        std::string last;
+        eventually([&] {
+            last = snap(host, port, &got, password) == 0 ? differs(got, want) : "refused";
+            return last.empty();
+        });
+        return last;
+    }
+
+    // A command that changes the picture, and its "done" line.
+    static void draw(Child *c, const std::string &command)
+    {
+        c->write_input(command + "\n");
+        ASSERT_EQ(c->read_line(), "done " + command);
+    }
+};
+
+TEST_F(RemoteView, RemoteViewersSeeEachPictureOnAPortSaidToTheClient)
+{
+    Child c(client("0"));
+    ASSERT_EQ(c.read_line(), "open=0 children=0") << "no display needed";
+    const std::string report = c.read_line();
+    const int port = port_said(report);
+    ASSERT_GT(port, 0) << report;
+    EXPECT_NE(report.find("[::1]:" + std::to_string(port)), report.npos) << report;
+    EXPECT_NE(report.find("view only"), report.npos) << report;
+    for (const char *command :
+         {"draw 9", "noise 3", "palette 5", "hand", "draw 200", "palette 8"}) {
+        SCOPED_TRACE(command);
+        draw(&c, command);
+        EXPECT_EQ(remote_differs(&c, "127.0.0.1", port), "");
+    }
+    EXPECT_EQ(remote_differs(&c, "::1", port), "") << "on IPv6 loopback too";
+    if (std::string other = other_address(); !other.empty()) {
+        EXPECT_EQ(connect_error(other, port), ECONNREFUSED) << "loopback alone: " << other;
+    }
+    c.write_input("close\n");
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }))
+        << "the viewer ran for the remote view alone, and ends with the client";
+}
+
+struct Refusal {
+    const char *what;
+    const char *where;
+    int password_mode; // -1: no password file
+    int open_error;    // fb_open's result
+    const char *said;  // in the viewer's last line
+};
+
+const Refusal kRefusals[] = {
+    {"every address, no password", "0.0.0.0:0", -1, EACCES, "is not loopback"},
+    {"an address of the machine's, no password", "OTHER:0", -1, EACCES, "is not loopback"},
+    {"a password file others can read", "0.0.0.0:0", 0644, EACCES, "mode 0600"},
+    {"a password file of mode 0400", "0.0.0.0:0", 0400, EACCES, "(it has mode 0400)"},
+    {"loopback with a readable password file", "0", 0640, EACCES, "mode 0600"},
+    {"a port out of range", "65536", -1, EINVAL, "[ADDRESS:]PORT"},
+    {"an IPv6 address without brackets", "::1:0", -1, EINVAL, "brackets"},
+    {"no port", "[::1]", -1, EINVAL, "[ADDRESS:]PORT"},
+};
+
+TEST_F(RemoteView, AnAddressBeyondLoopbackNeedsAPasswordFileOfMode0600)
+{
+    for (const Refusal &r : kRefusals) {
+        SCOPED_TRACE(r.what);
+        std::string where = r.where;
+        if (where.rfind("OTHER", 0) == 0) {
+            std::string other = other_address();
+            if (other.empty())
+                continue; // the machine has no other address
+            where.replace(0, 5, other);
+        }
+        Launch l = client(where);
+        if (r.password_mode >= 0) {
+            const fs::path file = work.path() / "password";
+            fs::remove(file);
+            std::ofstream(file) << "secret\n";
+            chmod(file.c_str(), static_cast<mode_t>(r.password_mode));
+            l.env["FB_VIEWER_REMOTE_PASSWORD_FILE"] = file.string();
+        }
+        Child c(l);
+        EXPECT_EQ(c.read_line(), "open=" + std::to_string(r.open_error) + " children=0");
+        const std::string report = c.read_line();
+        EXPECT_NE(report.find(r.said), report.npos) << report;
+        c.close_input();
+        EXPECT_EQ(c.wait(), 0);
+    }
+}
+
+TEST_F(RemoteView, WithAPasswordFileEveryAddressListensAndOnlyThePasswordIsLetIn)
+{
+    const fs::path file = work.path() / "password", wrong = work.path() / "wrong";
+    std::ofstream(file) << "s3cret\n";
+    std::ofstream(wrong) << "secret\n";
+    chmod(file.c_str(), 0600);
+    Launch l = client("0.0.0.0:0");
+    l.env["FB_VIEWER_REMOTE_PASSWORD_FILE"] = file.string();
+    Child c(l);
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    const std::string report = c.read_line();
+    EXPECT_NE(report.find("with a password"), report.npos) << report;
+    const size_t at = report.find("0.0.0.0:");
+    ASSERT_NE(at, report.npos) << report;
+    const int port = std::atoi(report.c_str() + at + 8);
+    draw(&c, "noise 4");
+    EXPECT_EQ(remote_differs(&c, "127.0.0.1", port, file.string()), "");
+    if (std::string other = other_address(); !other.empty()) {
+        EXPECT_EQ(remote_differs(&c, other, port, file.string()), "") << other;
+    }
+    RgbImage img;
+    EXPECT_EQ(snap("127.0.0.1", port, &img, wrong.string()), 1) << "a wrong password";
+    EXPECT_EQ(snap("127.0.0.1", port, &img), 1) << "no password";
+    c.write_input("close\n");
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+}
+
+TEST_F(RemoteView, EightViewersAtOnceAndOneThatStopsReadingHoldsUpNoOne)
+{
+    Child c(client("0"));
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    const int port = port_said(c.read_line());
+    ASSERT_GT(port, 0);
+    draw(&c, "noise 1");
+    {
+        // Seven, the last asking for whole pictures it never reads.
+        Child held(remote_viewer({"hold", "127.0.0.1", std::to_string(port), "7", "stall"}));
+        ASSERT_EQ(held.read_line(), "held 7");
+        for (const char *command : {"noise 2", "palette 3", "noise 5"}) {
+            SCOPED_TRACE(command);
+            draw(&c, command);
+            EXPECT_EQ(remote_differs(&c, "127.0.0.1", port), "") << "the eighth sees each picture";
+        }
+        Child eighth(remote_viewer({"hold", "127.0.0.1", std::to_string(port), "1"}));
+        ASSERT_EQ(eighth.read_line(), "held 1");
+        RgbImage img;
+        EXPECT_EQ(snap("127.0.0.1", port, &img), 1) << "a ninth is refused";
+        eighth.close_input();
+        EXPECT_EQ(eighth.wait(), 0);
+        held.close_input();
+        EXPECT_EQ(held.wait(), 0);
+    }
+    EXPECT_EQ(remote_differs(&c, "127.0.0.1", port), "") << "room again once they left";
+    c.write_input("close\n");
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
+}
+
+TEST_F(RemoteView, TheViewerEndsWithTheClientWhileViewersWatch)
+{
+    Child c(client("0"));
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    const int port = port_said(c.read_line());
+    ASSERT_GT(port, 0);
+    draw(&c, "noise 8");
+    Child held(remote_viewer({"hold", "127.0.0.1", std::to_string(port), "2", "stall"}));
+    ASSERT_EQ(held.read_line(), "held 2");
+    c.write_input("close\n");
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }))
+        << "a viewer that never reads keeps the remote view from ending";
+    held.close_input();
+    held.wait();
+}
+
+TEST(RemoteViewWindow, TheWindowAndTheRemoteViewShowTogether)
+{
+    X_SERVER_OR_SKIP(x, false);
+    TempDir work;
+    Launch l = window_client(x, VIEWER_DIR, {TEST_CLIENT_PATH, "viewer"}, work.path());
+    l.env["FB_VIEWER_REMOTE"] = "0";
+    l.env["FB_VIEWER_LINGER"] = "0";
+    Child c(l);
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    const int port = port_said(c.read_line());
+    ASSERT_GT(port, 0);
+    const pid_t viewer = wait_for_window(x, c);
+    ASSERT_NE(viewer, 0) << "no window beside the remote view";
+    c.write_input("noise 6\nsave " + (work.path() / "client.png").string() + "\n");
+    ASSERT_EQ(c.read_line(), "done noise 6");
+    ASSERT_EQ(c.read_line(), "save=0");
+    RgbImage want = read_png(work.path() / "client.png"), got;
+    const fs::path out = work.path() / "remote.ppm";
+    EXPECT_TRUE(eventually([&] {
+        run(remote_viewer({"snap", "127.0.0.1", std::to_string(port), out.string()}));
+        return differs(read_ppm(out), want).empty();
+    }));
+    std::string window;
+    EXPECT_TRUE(eventually([&] {
+        RgbImage shot = x.screenshot(x.window_of(viewer), work.path());
+        window = differs(shot, want, std::max(1, shot.width / want.width));
+        return window.empty();
+    })) << "the window shows it too: "
+        << window;
+    c.write_input("close\n");
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+}
+
+} // namespace
