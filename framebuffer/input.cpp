@@ -119,27 +119,52 @@ bool take_in(const fb::WireMessage &m, long size)
     }
 }
 
-// Takes in what the viewer sends until done(input) holds, the viewer has
-// gone (the next event says so) or wait_ms have passed. What is taken in
-// stays only as state. Async-signal-safe: the exit-time release uses it.
-template <typename Done> void take_in_until(Done done, uint32_t wait_ms)
+// How a wait for the viewer's word treats what else comes meanwhile.
+enum class WhileWaiting {
+    state_only, // the library's own waits: events stay only as state, signals are waited through
+    program,    // a wait the program makes: its events are kept for its reads (the wait ends
+                // when their room is full), and a signal's handler ends it (errno EINTR)
+};
+
+void keep_event(const FbEvent &e)
 {
     FbInput &in = input();
-    uint64_t deadline = fb_plat_monotonic_ns() + uint64_t{wait_ms} * kNsPerMs;
-    while (!done(in) && !in.ended) {
+    in.queued[(in.queued_first + in.queued_count++) % std::size(in.queued)] = e;
+}
+
+// Takes in what the viewer sends until done(input) holds, the viewer has
+// gone (the next read says so) or deadline_ns passes. False when a signal
+// ended it. Async-signal-safe: the exit-time release uses it.
+template <typename Done> bool take_in_until(Done done, uint64_t deadline_ns, WhileWaiting how)
+{
+    FbInput &in = input();
+    const bool program = how == WhileWaiting::program;
+    while (in.channel && !done(in) && !in.ended) {
+        if (program && in.queued_count == std::size(in.queued))
+            return true; // the program's events come first
         uint64_t now = fb_plat_monotonic_ns();
-        if (now >= deadline)
-            return;
+        if (now >= deadline_ns)
+            return true;
         fb::WireMessage m;
         long n = fb_plat_channel_receive(in.fd, &m, sizeof m,
-                                         static_cast<uint32_t>((deadline - now) / kNsPerMs + 1));
+                                         static_cast<uint32_t>((deadline_ns - now) / kNsPerMs + 1));
+        if (n == kFbPlatInterrupted && program) {
+            errno = EINTR;
+            return false;
+        }
         if (n == 0)
             in.ended = true;
         else if (n == -1)
-            return; // the time ran out
-        else if (n >= long{sizeof m.head})
-            take_in(m, n);
+            return true; // the time ran out
+        else if (n >= long{sizeof m.head} && take_in(m, n) && program && n == long{sizeof m.head})
+            keep_event(m.head);
     }
+    return true;
+}
+
+uint64_t ms_from_now(uint32_t ms)
+{
+    return fb_plat_monotonic_ns() + uint64_t{ms} * kNsPerMs;
 }
 
 // Events are one record; a longer message is never the program's.
@@ -231,7 +256,8 @@ void fb_input_wait_for_files()
     if (!in.channel || !in.files)
         return;
     // Events no longer matter: the picture is closed.
-    take_in_until([](const FbInput &i) { return i.done; }, kFilesWaitMs);
+    take_in_until([](const FbInput &i) { return i.done; }, ms_from_now(kFilesWaitMs),
+                  WhileWaiting::state_only);
 }
 
 uint32_t fb_input_request(uint8_t type, uint32_t key, const char *text)
@@ -269,28 +295,9 @@ void fb_input_frame_ready(uint32_t number)
 
 bool fb_input_wait_shown(uint64_t deadline_ns)
 {
-    FbInput &in = input();
-    while (in.frame_asked && in.channel && !in.ended) {
-        if (in.queued_count == std::size(in.queued))
-            return false; // the program's events come first
-        uint64_t now = fb_plat_monotonic_ns();
-        if (now >= deadline_ns)
-            return false;
-        fb::WireMessage m;
-        long n = fb_plat_channel_receive(in.fd, &m, sizeof m,
-                                         static_cast<uint32_t>((deadline_ns - now) / kNsPerMs + 1));
-        if (n == kFbPlatInterrupted) {
-            errno = EINTR;
-            return false;
-        }
-        if (n == 0)
-            in.ended = true; // the program's next read says so
-        else if (n < 0)
-            return false;
-        else if (n >= long{sizeof m.head} && take_in(m, n) && n == long{sizeof m.head})
-            in.queued[(in.queued_first + in.queued_count++) % std::size(in.queued)] = m.head;
-    }
-    return !in.frame_asked;
+    return take_in_until([](const FbInput &i) { return !i.frame_asked; }, deadline_ns,
+                         WhileWaiting::program) &&
+           !input().frame_asked;
 }
 
 void fb_input_close()
@@ -311,7 +318,8 @@ extern "C" uint32_t fb_input_enable(uint32_t flags)
     if (!in.channel)
         return in.error ? in.error : ENOTSUP;
     // The viewer speaks first; before it is asked, it sends nothing else.
-    take_in_until([](const FbInput &i) { return i.hello; }, kHelloWaitMs);
+    take_in_until([](const FbInput &i) { return i.hello; }, ms_from_now(kHelloWaitMs),
+                  WhileWaiting::state_only);
     if (!in.hello || !(in.features & fb::kWireFeatureInput))
         return ENOTSUP;
     uint32_t err = send_request(fb::kWireEnable, flags);

@@ -16,6 +16,11 @@ namespace
 
 using fb::flag_take;
 
+Argb argb(const PaletteEntry &c)
+{
+    return 0xFF000000u | uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+}
+
 // The parts that changed, from the block, the rest from the picture shown.
 void copy_parts(const FrameBlock *block, Picture *picture, bool pixels, bool palette)
 {
@@ -146,8 +151,7 @@ FB_WIDE_CLONES void convert_picture(const uint8_t (*pixels)[FB_WIDTH], const Pal
 {
     Argb lut[FB_PALETTE_SIZE];
     for (int i = 0; i < FB_PALETTE_SIZE; ++i)
-        lut[i] = 0xFF000000u | uint32_t{palette[i].red} << 16 | uint32_t{palette[i].green} << 8 |
-                 palette[i].blue;
+        lut[i] = argb(palette[i]);
     // Sixteen indices in two loads, so that the stores cannot make the
     // compiler read each index again.
     const uint8_t *in = &pixels[0][0];
@@ -171,10 +175,8 @@ void convert_rect(const uint8_t (*pixels)[FB_WIDTH], const PaletteEntry *palette
         return;
     }
     for (int y = rect.y; y < rect.y + rect.h; ++y)
-        for (int x = rect.x; x < rect.x + rect.w; ++x) {
-            const PaletteEntry &c = palette[pixels[y][x]];
-            shown[y][x] = 0xFF000000u | uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
-        }
+        for (int x = rect.x; x < rect.x + rect.w; ++x)
+            shown[y][x] = argb(palette[pixels[y][x]]);
 }
 
 void update_shown(Picture *picture)
