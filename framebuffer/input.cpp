@@ -295,6 +295,9 @@ void fb_input_frame_ready(uint32_t number)
 
 bool fb_input_wait_shown(uint64_t deadline_ns)
 {
+    // A frame that could not ask (a full socket) has no answer to wait for.
+    if (!input().frame_asked)
+        return false;
     return take_in_until([](const FbInput &i) { return !i.frame_asked; }, deadline_ns,
                          WhileWaiting::program) &&
            !input().frame_asked;
