@@ -13,6 +13,7 @@ packages=(
   debhelper dh-python # the Debian packages (debian/)
   groff-base mandoc man-db
   console-setup-linux # the console fonts the built-in font is made from
+  xfonts-terminus # the font that fills the console fonts' gaps
 )
 # With --bench-peers, also the libraries the peer benchmark compares with
 # (bench/peer_bench); building and testing never need them.

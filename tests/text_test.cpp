@@ -262,8 +262,8 @@ TEST(Font, TableIsSortedAndEveryLookupFindsItsOwnGlyph)
 }
 
 // From each range the font promises, a few code points, those the Fixed
-// font fills in among them: each has a glyph of its own, drawn, and not
-// the replacement's.
+// and Terminus fonts fill in among them: each has a glyph of its own,
+// drawn, and not the replacement's.
 TEST(Font, PromisedRangesDrawTheirOwnGlyphs)
 {
     const struct {
@@ -272,13 +272,14 @@ TEST(Font, PromisedRangesDrawTheirOwnGlyphs)
     } cases[] = {
         {"ASCII", {0x21, 0x41, 0x7E}},
         {"Latin-1", {0xA1, 0xC9, 0xFF}},
-        {"Latin Extended-A", {0x100, 0x131, 0x152, 0x17E}},
-        {"Greek", {0x384, 0x391, 0x3A9, 0x3C9, 0x3CE}},
+        {"Latin Extended-A", {0x100, 0x114, 0x131, 0x132, 0x152, 0x17E, 0x17F}},
+        {"Greek", {0x384, 0x391, 0x3A9, 0x3C9, 0x3CE, 0x3D1}},
         {"Cyrillic from VGA", {0x400, 0x416, 0x44F, 0x45F, 0x490}},
         {"Cyrillic from Fixed", {0x492, 0x4AE, 0x4BB, 0x4D8, 0x4E8, 0x4F9}},
-        {"box drawing", {0x2500, 0x253C, 0x2550, 0x256C}},
-        {"block elements", {0x2580, 0x2588, 0x2593}},
-        {"arrows", {0x2190, 0x2195, 0x21B5, 0x21D4}},
+        {"Cyrillic from Terminus", {0x462, 0x4C0, 0x4D0, 0x4F4}},
+        {"box drawing", {0x2500, 0x2501, 0x253C, 0x254B, 0x2550, 0x256C, 0x256D, 0x257F}},
+        {"block elements", {0x2580, 0x2581, 0x2588, 0x258F, 0x2593}},
+        {"arrows", {0x2190, 0x2195, 0x21A6, 0x21B5, 0x21D4}},
     };
     const uint8_t *replacement = fb::kFontGlyphs[fb::kFontReplacement];
     const uint8_t empty[FB_FONT_HEIGHT] = {};
@@ -293,12 +294,47 @@ TEST(Font, PromisedRangesDrawTheirOwnGlyphs)
         }
 }
 
-// The Fixed font has Armenian, Georgian and more; it only fills the
-// promised ranges, so those stay out rather than come in a second face.
-TEST(Font, FillFontAddsNothingOutsideThePromisedRanges)
+// The Fixed font has Armenian, Georgian and more, Terminus Latin
+// Extended-B, IPA, signs and Braille; they only fill the promised ranges,
+// so those stay out rather than come in a second face.
+TEST(Font, FillFontsAddNothingOutsideThePromisedRanges)
 {
-    for (uint32_t cp : {0x0531u, 0x0561u, 0x10D0u, 0x0E81u})
+    for (uint32_t cp : {0x0531u, 0x0561u, 0x10D0u, 0x0E81u, 0x018Fu, 0x0259u, 0x2713u, 0x2800u})
         EXPECT_FALSE(in_font(cp)) << std::hex << cp;
+}
+
+// Box drawing lines meet across cells: where a junction has an arm, its
+// edge is the edge of the plain line of that weight, so no line jogs or
+// changes width where it joins another (which mixing faces would do).
+TEST(Font, BoxDrawingArmsMeetTheirLines)
+{
+    enum Side { top, bottom, left, right };
+    const auto edge = [](uint32_t cp, Side side) {
+        const uint8_t *rows = glyph_of(cp);
+        if (side == top || side == bottom)
+            return uint32_t{rows[side == top ? 0 : FB_FONT_HEIGHT - 1]};
+        uint32_t column = 0;
+        for (int y = 0; y < FB_FONT_HEIGHT; ++y)
+            column = column << 1 | ((rows[y] >> (side == left ? 7 : 0)) & 1u);
+        return column;
+    };
+    const struct {
+        uint32_t line, junction;
+        Side side;
+    } cases[] = {
+        {0x2502, 0x253C, top},    {0x2502, 0x252C, bottom}, {0x2502, 0x251C, top},
+        {0x2500, 0x253C, left},   {0x2500, 0x250C, right},  {0x2500, 0x2524, left},
+        {0x2503, 0x254B, top},    {0x2501, 0x254B, left},   {0x2503, 0x2523, bottom},
+        {0x2502, 0x251D, top},    {0x2501, 0x251D, right},  {0x2503, 0x2520, top},
+        {0x2500, 0x2520, right},  {0x2551, 0x256C, top},    {0x2550, 0x256C, left},
+        {0x2502, 0x256A, bottom}, {0x2550, 0x256A, right},  {0x2502, 0x2570, top},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(in_font(c.line) && in_font(c.junction)) << std::hex << c.junction;
+        EXPECT_NE(edge(c.line, c.side), 0u) << std::hex << c.line;
+        EXPECT_EQ(edge(c.junction, c.side), edge(c.line, c.side))
+            << "U+" << std::hex << c.junction << " against U+" << c.line << " side " << c.side;
+    }
 }
 
 TEST_F(Text, WidthIsTheWidestLineAtTheScale)

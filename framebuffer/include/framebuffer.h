@@ -445,19 +445,18 @@ FB_API void fb_use_palette(int which);
 
 /* ---- text: a built-in 8 x 16 bitmap font --------------------------------
  * Extensions, as above: a program that calls none of these draws exactly
- * as without them. The font is the VGA console font of Linux, built in,
- * with Cyrillic it lacks taken from the Fixed console font of the same
- * size. It has ASCII and Latin-1 whole (U+0020 to U+007E, U+00A0 to
- * U+00FF); Latin Extended-A but for U+0114, 0115, 012C, 012D, 0132, 0133,
- * 013F, 0140, 0149, 014E, 014F and 017F; modern Greek (U+0384 to U+03CE,
- * and U+03F3, 03F4); the Cyrillic U+0400 to U+045F, U+0490 to U+04BF,
- * 04D2, 04D3, 04D6 to 04D9, 04E2, 04E3, 04E6 to 04E9, 04EE to 04F3, 04F8
- * and 04F9; the light and double box drawing lines (U+2500, 2502, 250C,
- * 2510, 2514, 2518, 251C, 2524, 252C, 2534, 253C, 2550 to 256C; none
- * heavy, dashed or rounded); the blocks U+2580, 2584, 2588, 258C and 2590
- * to 2593; the arrows U+2190 to U+2195, 21A8, 21B5 and 21D0 to 21D5; and
- * some 120 signs more (punctuation, currency, mathematical and geometric
- * shapes). Each glyph is one 8 x 16 cell. */
+ * as without them. The font is the VGA console font of Linux, built in;
+ * what it lacks of the ranges below comes from the Fixed console font and
+ * then the Terminus font of the same size, and the box drawing lines all
+ * from Terminus, so that they meet. It has ASCII, Latin-1 and Latin
+ * Extended-A whole (U+0020 to U+007E, U+00A0 to U+017F); modern Greek
+ * (U+0384 to U+03CE, and U+03D1, 03D5, 03F0 to 03F4); the Cyrillic U+0400
+ * to U+045F, 0462, 0463, 046A, 046B, 0490 to 04C2, 04D0 to 04DF, 04E2 to
+ * 04F5, 04F8 and 04F9; the box drawing lines U+2500 to U+257F but for the
+ * dashed U+2504 to 2507 and 254C to 254F; the blocks U+2580 to U+2593; the
+ * arrows U+2190 to U+2195, 21A4, 21A6, 21A8, 21B5, 21BB, 21CB, 21CC and
+ * 21D0 to 21D5; and some 120 signs more (punctuation, currency,
+ * mathematical and geometric shapes). Each glyph is one 8 x 16 cell. */
 
 #define FB_FONT_WIDTH 8
 #define FB_FONT_HEIGHT 16
