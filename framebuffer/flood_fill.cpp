@@ -118,6 +118,33 @@ struct Run {
 };
 static_assert(FB_HEIGHT <= 512 && FB_WIDTH <= 1024, "a run packs into 51 bits");
 
+// Whether column x of the row is a free run of its own.
+bool lone(const MaskRow &row, uint32_t x)
+{
+    return mask_test(row, x) && (x == 0 || !mask_test(row, x - 1)) &&
+           (x == FB_WIDTH - 1 || !mask_test(row, x + 1));
+}
+
+// A run one pixel wide at (x, y), found from the row on `side`: while the
+// next row on from there holds one too, takes it at once. Such a run has
+// nothing to look at but the next row, so none of them goes on the stack
+// (a corridor a pixel wide costs a pixel a row). The last row taken.
+uint32_t take_column(FrameBlock *block, uint32_t x, uint32_t y, int side)
+{
+    const ClipRect &clip = fb_state.clip;
+    for (;;) {
+        const int64_t next = int64_t(y) - side;
+        if (next < clip.y1 || next > clip.y2)
+            return y;
+        MaskRow &row = reach_row(block, uint32_t(next));
+        if (!lone(row, x))
+            return y;
+        row[x >> 6] &= ~(uint64_t{1} << (x & 63));
+        put_span(fb_pixel(block, x, uint32_t(next)), 1, flood.pen);
+        y = uint32_t(next);
+    }
+}
+
 // Takes the free run of row y that holds x: no longer free, combined and
 // pushed with `from`, the run it was found from. Its last column.
 uint32_t take_run(FrameBlock *block, MaskRow &row, uint32_t y, uint32_t x, const Run &from,
@@ -128,7 +155,11 @@ uint32_t take_run(FrameBlock *block, MaskRow &row, uint32_t y, uint32_t x, const
     mask_clear_run(row, lo, hi);
     put_span(fb_pixel(block, lo, y), hi - lo + 1, flood.pen);
     const int side = from.y < y ? -1 : from.y > y ? 1 : 0;
-    flood.stack[(*top)++] = Run{y, lo, hi, side, from.lo, from.hi}.packed();
+    const uint32_t last = lo == hi && side != 0 ? take_column(block, lo, y, side) : y;
+    if (last == y)
+        flood.stack[(*top)++] = Run{y, lo, hi, side, from.lo, from.hi}.packed();
+    else // found from the run of the row before it, of the same column
+        flood.stack[(*top)++] = Run{last, lo, hi, side, lo, hi}.packed();
     return hi;
 }
 
@@ -139,8 +170,12 @@ void take_touching(FrameBlock *block, uint32_t y, uint32_t lo, uint32_t hi, cons
                    uint32_t *top)
 {
     MaskRow &row = reach_row(block, y);
-    for (uint32_t x = mask_find(row, lo, true); x <= hi; x = mask_find(row, x, true))
+    for (uint32_t x = mask_find_set_within(row, lo, hi); x <= hi;) {
         x = take_run(block, row, y, x, from, top) + 2;
+        if (x > hi)
+            break;
+        x = mask_find_set_within(row, x, hi);
+    }
 }
 
 // Looks round run r in row y (r.y - 1 or r.y + 1): on the side it was found

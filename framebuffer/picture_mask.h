@@ -74,6 +74,22 @@ inline uint32_t mask_find(const MaskRow &row, uint32_t from, bool value)
     return w * 64 + uint32_t(__builtin_ctzll(bits));
 }
 
+// The first set x in from..last (from <= last < FB_WIDTH), or last + 1:
+// it reads no word past last's.
+inline uint32_t mask_find_set_within(const MaskRow &row, uint32_t from, uint32_t last)
+{
+    uint32_t w = from >> 6;
+    const uint32_t end = last >> 6;
+    uint64_t bits = row[w] & (~uint64_t{0} << (from & 63));
+    while (!bits) {
+        if (w == end)
+            return last + 1;
+        bits = row[++w];
+    }
+    const uint32_t x = w * 64 + uint32_t(__builtin_ctzll(bits));
+    return x <= last ? x : last + 1;
+}
+
 // The first x of the run of set bits that holds bit x (which is set).
 inline uint32_t mask_run_start(const MaskRow &row, uint32_t x)
 {
