@@ -5,8 +5,9 @@
 // of the region's colour are made from the picture the first time the
 // search reaches the row, before any of its pixels is combined, so a run
 // combined as soon as it is found cannot change what the search sees. A
-// run is marked as it is found and pushed once: the stack never holds
-// more runs than the picture has, and nothing recurses.
+// run is marked as it is found and pushed at most once (a corridor one
+// pixel wide only at its far end): the stack never holds more runs than
+// the picture has, and nothing recurses.
 #include "clip.h"
 #include "picture_mask.h"
 #include "spans.h"
