@@ -528,8 +528,9 @@ enum {
 /* Modifiers held, in mods. */
 enum { FB_MOD_SHIFT = 1, FB_MOD_CTRL = 2, FB_MOD_ALT = 4, FB_MOD_GUI = 8 };
 
-/* Event flags. */
-enum { FB_EVF_REPEAT = 1 };
+/* Event flags. FB_EVF_REMOTE: the event came from a remote viewer (the
+ * viewer's remote view with FB_VIEWER_REMOTE_INPUT=1), not its window. */
+enum { FB_EVF_REPEAT = 1, FB_EVF_REMOTE = 2 };
 
 /* Flags of fb_input_enable. */
 enum { FB_INPUT_ALL_KEYS = 1 };
