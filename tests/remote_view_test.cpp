@@ -101,6 +101,28 @@ int connect_error(const std::string &host, int port)
     return err;
 }
 
+// What the remote view's port answers a plain HTTP request for target:
+// everything it sends until it closes.
+std::string http_get(int port, const std::string &target)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    std::string got;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) {
+        const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+            char buf[65536];
+            for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;)
+                got.append(buf, size_t(n));
+        }
+    }
+    close(fd);
+    return got;
+}
+
 class RemoteView : public ::testing::Test
 {
   protected:
@@ -174,6 +196,8 @@ TEST_F(RemoteView, RemoteViewersSeeEachPictureOnAPortSaidToTheClient)
         EXPECT_EQ(remote_differs(&c, "127.0.0.1", port), "");
     }
     EXPECT_EQ(remote_differs(&c, "::1", port), "") << "on IPv6 loopback too";
+    EXPECT_EQ(http_get(port, "/").rfind("HTTP/", 0), std::string::npos)
+        << "no browser page unless asked for";
     if (std::string other = other_address(); !other.empty()) {
         EXPECT_EQ(connect_error(other, port), ECONNREFUSED) << "loopback alone: " << other;
     }
@@ -188,7 +212,7 @@ struct Refusal {
     const char *what;
     const char *where;
     int password_mode; // -1: no password file
-    const char *input; // FB_VIEWER_REMOTE_INPUT; NULL: unset
+    const char *also;  // one more setting, NAME=VALUE; NULL: none
     int open_error;    // fb_open's result
     const char *said;  // in the viewer's last line
 };
@@ -202,7 +226,10 @@ const Refusal kRefusals[] = {
     {"a port out of range", "65536", -1, nullptr, EINVAL, "[ADDRESS:]PORT"},
     {"an IPv6 address without brackets", "::1:0", -1, nullptr, EINVAL, "brackets"},
     {"no port", "[::1]", -1, nullptr, EINVAL, "[ADDRESS:]PORT"},
-    {"remote input neither 0 nor 1", "0", -1, "yes", EINVAL, "FB_VIEWER_REMOTE_INPUT=yes"},
+    {"remote input neither 0 nor 1", "0", -1, "FB_VIEWER_REMOTE_INPUT=yes", EINVAL,
+     "FB_VIEWER_REMOTE_INPUT=yes: say 0 or 1"},
+    {"the browser page neither 0 nor 1", "0", -1, "FB_VIEWER_REMOTE_WEB=on", EINVAL,
+     "FB_VIEWER_REMOTE_WEB=on: say 0 or 1"},
 };
 
 TEST_F(RemoteView, ASettingItCannotMeetEndsTheViewerWithItsReason)
@@ -224,8 +251,10 @@ TEST_F(RemoteView, ASettingItCannotMeetEndsTheViewerWithItsReason)
             chmod(file.c_str(), static_cast<mode_t>(r.password_mode));
             l.env["FB_VIEWER_REMOTE_PASSWORD_FILE"] = file.string();
         }
-        if (r.input)
-            l.env["FB_VIEWER_REMOTE_INPUT"] = r.input;
+        if (r.also) {
+            const std::string also = r.also;
+            l.env[also.substr(0, also.find('='))] = also.substr(also.find('=') + 1);
+        }
         Child c(l);
         EXPECT_EQ(c.read_line(), "open=" + std::to_string(r.open_error) + " children=0");
         const std::string report = c.read_line();
@@ -289,6 +318,51 @@ TEST_F(RemoteView, EightViewersAtOnceAndOneThatStopsReadingHoldsUpNoOne)
         EXPECT_EQ(held.wait(), 0);
     }
     EXPECT_EQ(remote_differs(&c, "127.0.0.1", port), "") << "room again once they left";
+    c.write_input("close\n");
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
+}
+
+struct PageRequest {
+    const char *target;
+    const char *status;
+    const char *has; // in the answer
+};
+
+const PageRequest kPageRequests[] = {
+    {"/", "200 OK", "import RFB from './core/rfb.js'"},
+    {"/core/rfb.js", "200 OK", "Content-Type: text/javascript"},
+    {"/vnc.html?autoconnect=1", "200 OK", "Content-Type: text/html"},
+    {"/../../../../etc/passwd", "404 Not Found", ""},
+    {"/core/../../../../../etc/passwd", "404 Not Found", ""},
+    {"/%2e%2e/%2e%2e/%2e%2e/etc/passwd", "404 Not Found", ""},
+    {"/missing.js", "404 Not Found", ""},
+};
+
+TEST_F(RemoteView, TheBrowserPageSharesThePortAndServesNoVncsFilesAlone)
+{
+    Launch l = client("0");
+    l.env["FB_VIEWER_REMOTE_WEB"] = "1";
+    Child c(l);
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    const std::string report = c.read_line();
+    const int port = port_said(report);
+    ASSERT_GT(port, 0) << report;
+    EXPECT_NE(report.find("in a browser: http://127.0.0.1:" + std::to_string(port) + "/"),
+              report.npos)
+        << report;
+    for (const PageRequest &r : kPageRequests) {
+        SCOPED_TRACE(r.target);
+        const std::string got = http_get(port, r.target);
+        EXPECT_EQ(got.rfind(std::string("HTTP/1.0 ") + r.status + "\r\n", 0), 0u)
+            << got.substr(0, 200);
+        EXPECT_NE(got.find(r.has), got.npos) << got.substr(0, 200);
+        EXPECT_EQ(got.find("root:"), got.npos) << "a file outside noVNC's folder";
+    }
+    draw(&c, "noise 7");
+    EXPECT_EQ(remote_differs(&c, "127.0.0.1", port), "") << "VNC viewers on the same port";
+    EXPECT_EQ(remote_differs(&c, "::1", port), "");
     c.write_input("close\n");
     c.close_input();
     EXPECT_EQ(c.wait(), 0);

@@ -19,12 +19,14 @@
 #include "platform.h"
 #include "remote_input.h"
 #include "remote_listen.h"
+#include "remote_web.h"
 #include "window_input.h"
 #include "window_keys.h"
 #include "wire.h"
 
 #include <SDL_timer.h>
 #include <rfb/rfb.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -61,6 +63,7 @@ struct RemoteState {
     int wake = -1;      // our end of the wake channel is read by the loop
     std::mutex lock;    // guards queue
     std::vector<RemoteMessage> queue;
+    rfbScreenInfoPtr screen = nullptr; // for the connections the browser page's door hands over
 };
 
 RemoteState g_remote;
@@ -96,6 +99,17 @@ void viewer_gone(rfbClientPtr cl)
         queue_message({RemoteMessage::gone, false, 0, viewer_number(cl), 0, 0, 0});
 }
 
+// A palette picture is shown exactly: never JPEG, which a viewer such as
+// noVNC asks for with a quality level. Said again before every update, as
+// a viewer may set its encodings again at any time.
+void lossless(rfbClientPtr cl, rfbFramebufferUpdateRequestMsg *)
+{
+    cl->tightQualityLevel = -1;
+#ifdef LIBVNCSERVER_HAVE_LIBJPEG
+    cl->turboQualityLevel = -1;
+#endif
+}
+
 rfbNewClientAction viewer_came(rfbClientPtr cl)
 {
     if (++g_remote.viewers > kMostViewers) {
@@ -104,6 +118,7 @@ rfbNewClientAction viewer_came(rfbClientPtr cl)
     }
     cl->clientData = reinterpret_cast<void *>(static_cast<intptr_t>(++g_remote.numbered));
     cl->clientGoneHook = viewer_gone;
+    cl->clientFramebufferUpdateRequestHook = lossless;
     return RFB_CLIENT_ACCEPT;
 }
 
@@ -120,6 +135,15 @@ void pointer_came(int mask, int x, int y, rfbClientPtr cl)
 {
     queue_message(
         {RemoteMessage::pointer, false, static_cast<uint8_t>(mask), viewer_number(cl), 0, x, y});
+}
+
+// A connection the browser page's door found to be libvncserver's: as its
+// own listener takes one.
+void hand_to_server(int fd)
+{
+    rfbClientPtr cl = rfbNewClient(g_remote.screen, fd);
+    if (cl && !cl->onHold)
+        rfbStartOnHoldClient(cl);
 }
 
 // What one remote viewer holds, and which of its keys are the viewer's own.
@@ -139,6 +163,7 @@ class RemoteOutput final : public Output
 
     ~RemoteOutput() override
     {
+        door_.reset(); // hands over no more connections
         if (screen_) {
             rfbShutdownServer(screen_, TRUE); // closes the listening sockets too
             rfbScreenCleanup(screen_);
@@ -160,8 +185,9 @@ class RemoteOutput final : public Output
         return true;
     }
 
-    // Starts serving on the sockets made; false when libvncserver cannot.
-    bool start()
+    // Starts serving on the sockets made, through the browser page's door
+    // with web; false when it cannot.
+    bool start(bool web)
     {
         rfbLog = quiet; // its lines are for its own programs; ours say what matters
         rfbErr = quiet;
@@ -192,14 +218,19 @@ class RemoteOutput final : public Output
             screen_->passwordCheck = rfbCheckPasswordByList;
         }
         rfbInitServer(screen_);
-        for (size_t i = 0; i < listen_.fds.size(); ++i) {
-            (listen_.ipv6[i] ? screen_->listen6Sock : screen_->listenSock) = listen_.fds[i];
-            FD_SET(listen_.fds[i], &screen_->allFds);
-            screen_->maxFd = std::max(screen_->maxFd, listen_.fds[i]);
+        g_remote.screen = screen_;
+        if (!web) {
+            for (size_t i = 0; i < listen_.fds.size(); ++i) {
+                (listen_.ipv6[i] ? screen_->listen6Sock : screen_->listenSock) = listen_.fds[i];
+                FD_SET(listen_.fds[i], &screen_->allFds);
+                screen_->maxFd = std::max(screen_->maxFd, listen_.fds[i]);
+            }
         }
-        listen_.fds.clear(); // the server's to close now
         rfbRunEventLoop(screen_, -1, TRUE);
-        return true;
+        if (web)
+            door_ = std::make_unique<WebDoor>(listen_.fds, kNoVncFolder, hand_to_server);
+        listen_.fds.clear(); // the server's or the door's to close now
+        return !door_ || door_->start();
     }
 
     void show(const Picture &, const Rect &damage, uint64_t) override
@@ -307,9 +338,29 @@ class RemoteOutput final : public Output
     rfbScreenInfoPtr screen_ = nullptr;
     bool alone_ = false; // no window, no snapshots: the viewer runs for the remote view
     bool finished_ = false;
+    std::unique_ptr<WebDoor> door_;       // the browser page's, in front of the server
     int woken_ = -1;                      // readable when remote viewers sent something
     std::map<int, RemoteViewer> viewers_; // by number
 };
+
+// A setting that is unset, "0" or "1", in *on; false (said, with EINVAL
+// for the client) for any other value.
+bool on_or_off(OutputSetup *setup, const char *name, bool *on)
+{
+    const char *value = setting(name);
+    *on = value && std::strcmp(value, "1") == 0;
+    if (!value || *on || std::strcmp(value, "0") == 0)
+        return true;
+    output_failed(setup, EINVAL, std::string(name) + "=" + value + ": say 0 or 1");
+    return false;
+}
+
+// The page's address: the first place listened on ("127.0.0.1:5900 and
+// [::1]:5900" gives http://127.0.0.1:5900/).
+std::string page_address(const std::string &where)
+{
+    return "http://" + where.substr(0, where.find(' ')) + "/";
+}
 
 } // namespace
 
@@ -334,24 +385,27 @@ std::unique_ptr<Output> make_remote_output(OutputSetup *setup)
                                  "a password, in a file of mode 0600 named by " +
                                  fb::kEnvRemotePasswordFile);
     }
-    bool input = false;
-    if (const char *on = setting(fb::kEnvRemoteInput)) {
-        if (std::strcmp(on, "0") != 0 && std::strcmp(on, "1") != 0)
-            return output_failed(setup, EINVAL,
-                                 std::string(fb::kEnvRemoteInput) + "=" + on + ": say 0 or 1");
-        input = std::strcmp(on, "1") == 0;
-    }
+    bool input = false, web = false;
+    if (!on_or_off(setup, fb::kEnvRemoteInput, &input) ||
+        !on_or_off(setup, fb::kEnvRemoteWeb, &web))
+        return nullptr;
+    const std::string novnc = std::string(kNoVncFolder) + "/core/rfb.js";
+    if (web && access(novnc.c_str(), R_OK) != 0)
+        return output_failed(setup, ENOENT,
+                             std::string(fb::kEnvRemoteWeb) + "=1: no noVNC in " + kNoVncFolder +
+                                 " (" + novnc + "): install Debian's novnc package");
     RemoteListen listen;
     if (uint32_t err = remote_listen(address, port, &listen, &error))
         return output_failed(setup, err, named + ": " + error);
     auto remote = std::make_unique<RemoteOutput>(setup->session, setup->input, listen, password);
     if (input && !remote->take_input())
         return output_failed(setup, EIO, named + ": no channel for the remote input");
-    if (!remote->start())
+    if (!remote->start(web))
         return output_failed(setup, EIO, named + ": the VNC server cannot start");
     say("remote view (VNC, " +
         std::string(input ? "keys and pointer to the program" : "view only") +
-        std::string(password.empty() ? "" : ", with a password") + ") on " + listen.where);
+        std::string(password.empty() ? "" : ", with a password") + ") on " + listen.where +
+        (web ? "; in a browser: " + page_address(listen.where) : ""));
     if (input)
         say_features(setup, fb::kWireFeatureInput);
     setup->headless_output = true;
