@@ -8,9 +8,10 @@
 // libvncserver serves every remote viewer from threads of its own, so one
 // that stops reading holds up its own thread and nothing else; updates go
 // out only as each asks for them, so a slow one gets fewer, never a queue.
-// The viewer's own thread writes the pictures into the server's frame buffer
-// and marks what changed; a rectangle written while a thread sends it is
-// marked again, and goes out once more. What remote viewers send, their
+// The server's frame buffer is the picture's colours as the viewer shows
+// them: the viewer's own thread brings them up to date and marks what
+// changed; a rectangle written while a thread sends it is marked again,
+// and goes out once more. What remote viewers send, their
 // threads put in a queue and wake our thread with a message; ours makes
 // the client's events of it.
 #include "launch.h"
@@ -156,8 +157,7 @@ class RemoteOutput final : public Output
 {
   public:
     RemoteOutput(ViewerSession *s, InputLink *input, RemoteListen listen, std::string password)
-        : s_(s), input_(input), listen_(std::move(listen)), password_(std::move(password)),
-          pixels_(static_cast<size_t>(FB_WIDTH) * FB_HEIGHT)
+        : s_(s), input_(input), listen_(std::move(listen)), password_(std::move(password))
     {
     }
 
@@ -201,7 +201,8 @@ class RemoteOutput final : public Output
         screen_->serverFormat.redShift = 16;
         screen_->serverFormat.greenShift = 8;
         screen_->serverFormat.blueShift = 0;
-        screen_->frameBuffer = reinterpret_cast<char *>(pixels_.data());
+        // The session's colours themselves, which outlive the server.
+        screen_->frameBuffer = reinterpret_cast<char *>(&s_->picture->shown[0][0]);
         desktop_ = s_->title;
         screen_->desktopName = desktop_.c_str();
         screen_->alwaysShared = TRUE; // a second viewer joins the first, never ends it
@@ -238,10 +239,6 @@ class RemoteOutput final : public Output
         if (damage.w == 0)
             return;
         update_shown(s_->picture.get());
-        const Picture &p = *s_->picture;
-        for (int y = damage.y; y < damage.y + damage.h; ++y)
-            std::memcpy(&pixels_[static_cast<size_t>(y) * FB_WIDTH + damage.x],
-                        &p.shown[y][damage.x], sizeof(Argb) * static_cast<size_t>(damage.w));
         rfbMarkRectAsModified(screen_, damage.x, damage.y, damage.x + damage.w,
                               damage.y + damage.h);
     }
@@ -334,7 +331,6 @@ class RemoteOutput final : public Output
     std::string password_;
     char *passwords_[2] = {nullptr, nullptr}; // libvncserver's list: the one, then the end
     std::string desktop_;
-    std::vector<Argb> pixels_; // the server's frame buffer
     rfbScreenInfoPtr screen_ = nullptr;
     bool alone_ = false; // no window, no snapshots: the viewer runs for the remote view
     bool finished_ = false;
