@@ -596,7 +596,8 @@ FB_STATIC_ASSERT(offsetof(FbEvent, time_ms) == 12, "time_ms at 12");
  * for a viewer that has said it can. With FB_INPUT_ALL_KEYS the viewer's
  * own keys (S, Q, Escape, 1 to 4 and F) reach the program too, and
  * their actions move to Ctrl with the same key. Returns 0; ENOTSUP when the
- * viewer passes on no input (headless, an older viewer or one that speaks
+ * viewer passes on no input (headless without FB_VIEWER_REMOTE_INPUT=1,
+ * an older viewer or one that speaks
  * another version of the library's messages, none at all); or the errno
  * value of what failed. EBADF when no picture is open. */
 FB_API uint32_t fb_input_enable(uint32_t flags);
