@@ -61,7 +61,7 @@ struct RemoteState {
     std::atomic<int> viewers{0};
     std::atomic<int> numbered{0};
     bool input = false; // set before the server starts
-    int wake = -1;      // our end of the wake channel is read by the loop
+    int wake = -1;      // the threads' end of the wake channel; the loop reads the other
     std::mutex lock;    // guards queue
     std::vector<RemoteMessage> queue;
     rfbScreenInfoPtr screen = nullptr; // for the connections the browser page's door hands over
