@@ -8,9 +8,9 @@
 // libvncserver serves every remote viewer from threads of its own, so one
 // that stops reading holds up its own thread and nothing else; updates go
 // out only as each asks for them, so a slow one gets fewer, never a queue.
-// The server's frame buffer is the picture's colours as the viewer shows
-// them: the viewer's own thread brings them up to date and marks what
-// changed; a rectangle written while a thread sends it is marked again,
+// The server's frame buffer is the picture's own pixels, through a colour
+// map of its palette: the viewer's own thread takes each picture and marks
+// what changed; a rectangle written while a thread sends it is marked again,
 // and goes out once more. What remote viewers send, their
 // threads put in a queue and wake our thread with a message; ours makes
 // the client's events of it.
@@ -194,15 +194,19 @@ class RemoteOutput final : public Output
         char name[] = "Tevlar.Exe";
         char *argv[] = {name, nullptr};
         int argc = 1;
-        screen_ = rfbGetScreen(&argc, argv, FB_WIDTH, FB_HEIGHT, 8, 3, 4);
+        // The picture as it is: a byte a pixel through a colour map, a quarter
+        // of the bytes for the encoders to go over; each viewer's own format
+        // is made through the map.
+        screen_ = rfbGetScreen(&argc, argv, FB_WIDTH, FB_HEIGHT, 8, 1, 1);
         if (!screen_)
             return false;
-        // Argb as it lies in memory: blue in the lowest byte.
-        screen_->serverFormat.redShift = 16;
-        screen_->serverFormat.greenShift = 8;
-        screen_->serverFormat.blueShift = 0;
-        // The session's colours themselves, which outlive the server.
-        screen_->frameBuffer = reinterpret_cast<char *>(&s_->picture->shown[0][0]);
+        screen_->serverFormat.trueColour = FALSE;
+        screen_->colourMap.count = FB_PALETTE_SIZE;
+        screen_->colourMap.is16 = FALSE;
+        screen_->colourMap.data.bytes = colours_;
+        take_palette(*s_->picture);
+        // The session's pixels themselves, which outlive the server.
+        screen_->frameBuffer = reinterpret_cast<char *>(&s_->picture->pixels[0][0]);
         desktop_ = s_->title;
         screen_->desktopName = desktop_.c_str();
         screen_->alwaysShared = TRUE; // a second viewer joins the first, never ends it
@@ -238,7 +242,9 @@ class RemoteOutput final : public Output
     {
         if (damage.w == 0)
             return;
-        update_shown(s_->picture.get());
+        // A new palette is every viewer's to take, and the whole picture's.
+        if (take_palette(*s_->picture))
+            rfbSetClientColourMaps(screen_, 0, FB_PALETTE_SIZE);
         rfbMarkRectAsModified(screen_, damage.x, damage.y, damage.x + damage.w,
                               damage.y + damage.h);
     }
@@ -283,6 +289,21 @@ class RemoteOutput final : public Output
     }
 
   private:
+    // The picture's palette into the colour map; whether it changed.
+    bool take_palette(const Picture &p)
+    {
+        uint8_t colours[FB_PALETTE_SIZE * 3];
+        for (int i = 0; i < FB_PALETTE_SIZE; ++i) {
+            colours[3 * i] = p.palette[i].red;
+            colours[3 * i + 1] = p.palette[i].green;
+            colours[3 * i + 2] = p.palette[i].blue;
+        }
+        if (std::memcmp(colours, colours_, sizeof colours) == 0)
+            return false;
+        std::memcpy(colours_, colours, sizeof colours);
+        return true;
+    }
+
     void take(const RemoteMessage &m)
     {
         RemoteViewer &v = viewers_[m.viewer];
@@ -331,6 +352,7 @@ class RemoteOutput final : public Output
     std::string password_;
     char *passwords_[2] = {nullptr, nullptr}; // libvncserver's list: the one, then the end
     std::string desktop_;
+    uint8_t colours_[FB_PALETTE_SIZE * 3] = {}; // the server's colour map: red, green, blue
     rfbScreenInfoPtr screen_ = nullptr;
     bool alone_ = false; // no window, no snapshots: the viewer runs for the remote view
     bool finished_ = false;
