@@ -31,6 +31,10 @@ inline constexpr char kEnvLog[] = "FB_VIEWER_LOG";       // a file every line sa
 inline constexpr char kEnvRemote[] = "FB_VIEWER_REMOTE"; // [ADDRESS:]PORT: the VNC server's
 inline constexpr char kEnvRemotePasswordFile[] =
     "FB_VIEWER_REMOTE_PASSWORD_FILE"; // a file of mode 0600 holding the remote view's password
+inline constexpr char kEnvRemoteInput[] =
+    "FB_VIEWER_REMOTE_INPUT"; // "1": remote viewers' keys and pointer go to the client
+inline constexpr char kEnvRemoteWeb[] =
+    "FB_VIEWER_REMOTE_WEB"; // "1": the remote view's port serves noVNC's page as well
 inline constexpr char kEnvRender[] =
     "FB_VIEWER_RENDER"; // "gpu" or "surface": how the window paints
 

@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libxtst-dev libxdamage-dev libpng-dev libgif-dev libpixman-1-dev
   libvncserver-dev # the remote view's VNC server, and the tests' VNC viewer
+  novnc # the remote view's browser page
+  chromium chromium-driver python3-selenium # the browser page's test, in headless Chromium
   xvfb x11-utils xdotool imagemagick openbox
   clang python3 python3-numpy python3-pytest lintian
   debhelper dh-python # the Debian packages (debian/)

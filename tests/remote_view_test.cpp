@@ -2,6 +2,7 @@
 // The remote view as users meet it: the real viewer with FB_VIEWER_REMOTE,
 // no display, and a VNC viewer on Debian's libvncclient
 // (helpers/remote_viewer) taking the picture the client drew.
+#include "framebuffer.h"
 #include "viewer_harness.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 
 using namespace testutil;
@@ -99,6 +101,28 @@ int connect_error(const std::string &host, int port)
     return err;
 }
 
+// What the remote view's port answers a plain HTTP request for target:
+// everything it sends until it closes.
+std::string http_get(int port, const std::string &target)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    std::string got;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) {
+        const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+            char buf[65536];
+            for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;)
+                got.append(buf, size_t(n));
+        }
+    }
+    close(fd);
+    return got;
+}
+
 class RemoteView : public ::testing::Test
 {
   protected:
@@ -172,6 +196,8 @@ TEST_F(RemoteView, RemoteViewersSeeEachPictureOnAPortSaidToTheClient)
         EXPECT_EQ(remote_differs(&c, "127.0.0.1", port), "");
     }
     EXPECT_EQ(remote_differs(&c, "::1", port), "") << "on IPv6 loopback too";
+    EXPECT_EQ(http_get(port, "/").rfind("HTTP/", 0), std::string::npos)
+        << "no browser page unless asked for";
     if (std::string other = other_address(); !other.empty()) {
         EXPECT_EQ(connect_error(other, port), ECONNREFUSED) << "loopback alone: " << other;
     }
@@ -186,22 +212,27 @@ struct Refusal {
     const char *what;
     const char *where;
     int password_mode; // -1: no password file
+    const char *also;  // one more setting, NAME=VALUE; NULL: none
     int open_error;    // fb_open's result
     const char *said;  // in the viewer's last line
 };
 
 const Refusal kRefusals[] = {
-    {"every address, no password", "0.0.0.0:0", -1, EACCES, "is not loopback"},
-    {"an address of the machine's, no password", "OTHER:0", -1, EACCES, "is not loopback"},
-    {"a password file others can read", "0.0.0.0:0", 0644, EACCES, "mode 0600"},
-    {"a password file of mode 0400", "0.0.0.0:0", 0400, EACCES, "(it has mode 0400)"},
-    {"loopback with a readable password file", "0", 0640, EACCES, "mode 0600"},
-    {"a port out of range", "65536", -1, EINVAL, "[ADDRESS:]PORT"},
-    {"an IPv6 address without brackets", "::1:0", -1, EINVAL, "brackets"},
-    {"no port", "[::1]", -1, EINVAL, "[ADDRESS:]PORT"},
+    {"every address, no password", "0.0.0.0:0", -1, nullptr, EACCES, "is not loopback"},
+    {"an address of the machine's, no password", "OTHER:0", -1, nullptr, EACCES, "is not loopback"},
+    {"a password file others can read", "0.0.0.0:0", 0644, nullptr, EACCES, "mode 0600"},
+    {"a password file of mode 0400", "0.0.0.0:0", 0400, nullptr, EACCES, "(it has mode 0400)"},
+    {"loopback with a readable password file", "0", 0640, nullptr, EACCES, "mode 0600"},
+    {"a port out of range", "65536", -1, nullptr, EINVAL, "[ADDRESS:]PORT"},
+    {"an IPv6 address without brackets", "::1:0", -1, nullptr, EINVAL, "brackets"},
+    {"no port", "[::1]", -1, nullptr, EINVAL, "[ADDRESS:]PORT"},
+    {"remote input neither 0 nor 1", "0", -1, "FB_VIEWER_REMOTE_INPUT=yes", EINVAL,
+     "FB_VIEWER_REMOTE_INPUT=yes: say 0 or 1"},
+    {"the browser page neither 0 nor 1", "0", -1, "FB_VIEWER_REMOTE_WEB=on", EINVAL,
+     "FB_VIEWER_REMOTE_WEB=on: say 0 or 1"},
 };
 
-TEST_F(RemoteView, AnAddressBeyondLoopbackNeedsAPasswordFileOfMode0600)
+TEST_F(RemoteView, ASettingItCannotMeetEndsTheViewerWithItsReason)
 {
     for (const Refusal &r : kRefusals) {
         SCOPED_TRACE(r.what);
@@ -219,6 +250,10 @@ TEST_F(RemoteView, AnAddressBeyondLoopbackNeedsAPasswordFileOfMode0600)
             std::ofstream(file) << "secret\n";
             chmod(file.c_str(), static_cast<mode_t>(r.password_mode));
             l.env["FB_VIEWER_REMOTE_PASSWORD_FILE"] = file.string();
+        }
+        if (r.also) {
+            const std::string also = r.also;
+            l.env[also.substr(0, also.find('='))] = also.substr(also.find('=') + 1);
         }
         Child c(l);
         EXPECT_EQ(c.read_line(), "open=" + std::to_string(r.open_error) + " children=0");
@@ -289,6 +324,51 @@ TEST_F(RemoteView, EightViewersAtOnceAndOneThatStopsReadingHoldsUpNoOne)
     EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
 }
 
+struct PageRequest {
+    const char *target;
+    const char *status;
+    const char *has; // in the answer
+};
+
+const PageRequest kPageRequests[] = {
+    {"/", "200 OK", "import RFB from './core/rfb.js'"},
+    {"/core/rfb.js", "200 OK", "Content-Type: text/javascript"},
+    {"/vnc.html?autoconnect=1", "200 OK", "Content-Type: text/html"},
+    {"/../../../../etc/passwd", "404 Not Found", ""},
+    {"/core/../../../../../etc/passwd", "404 Not Found", ""},
+    {"/%2e%2e/%2e%2e/%2e%2e/etc/passwd", "404 Not Found", ""},
+    {"/missing.js", "404 Not Found", ""},
+};
+
+TEST_F(RemoteView, TheBrowserPageSharesThePortAndServesNoVncsFilesAlone)
+{
+    Launch l = client("0");
+    l.env["FB_VIEWER_REMOTE_WEB"] = "1";
+    Child c(l);
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    const std::string report = c.read_line();
+    const int port = port_said(report);
+    ASSERT_GT(port, 0) << report;
+    EXPECT_NE(report.find("in a browser: http://127.0.0.1:" + std::to_string(port) + "/"),
+              report.npos)
+        << report;
+    for (const PageRequest &r : kPageRequests) {
+        SCOPED_TRACE(r.target);
+        const std::string got = http_get(port, r.target);
+        EXPECT_EQ(got.rfind(std::string("HTTP/1.0 ") + r.status + "\r\n", 0), 0u)
+            << got.substr(0, 200);
+        EXPECT_NE(got.find(r.has), got.npos) << got.substr(0, 200);
+        EXPECT_EQ(got.find("root:"), got.npos) << "a file outside noVNC's folder";
+    }
+    draw(&c, "noise 7");
+    EXPECT_EQ(remote_differs(&c, "127.0.0.1", port), "") << "VNC viewers on the same port";
+    EXPECT_EQ(remote_differs(&c, "::1", port), "");
+    c.write_input("close\n");
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+    EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
+}
+
 TEST_F(RemoteView, TheViewerEndsWithTheClientWhileViewersWatch)
 {
     Child c(client("0"));
@@ -305,6 +385,215 @@ TEST_F(RemoteView, TheViewerEndsWithTheClientWhileViewersWatch)
         << "a viewer that never reads keeps the remote view from ending";
     held.close_input();
     held.wait();
+}
+
+// An event_client line as a short word: "down 97 m1", "text 65 m1", "up
+// 97", "move 10,20", "press 1 10,20", "release 1 10,20", "wheel 0,1"; "r"
+// after a repeat; "!local" when it lacks the remote flag. "" for no event.
+std::string remote_word(const std::string &line)
+{
+    unsigned type = 0, key = 0, mods = 0, button = 0, flags = 0;
+    int x = 0, y = 0;
+    if (std::sscanf(line.c_str(), "ev %u key=%u mods=%u button=%u flags=%u x=%d y=%d", &type, &key,
+                    &mods, &button, &flags, &x, &y) != 7)
+        return "";
+    const std::string at = std::to_string(x) + "," + std::to_string(y);
+    std::string w;
+    switch (type) {
+    case FB_EV_KEY_DOWN:
+        w = "down " + std::to_string(key) + " m" + std::to_string(mods);
+        break;
+    case FB_EV_TEXT:
+        w = "text " + std::to_string(key) + " m" + std::to_string(mods);
+        break;
+    case FB_EV_KEY_UP:
+        w = "up " + std::to_string(key);
+        break;
+    case FB_EV_MOUSE_MOVE:
+        w = "move " + at;
+        break;
+    case FB_EV_BUTTON_DOWN:
+        w = "press " + std::to_string(button) + " " + at;
+        break;
+    case FB_EV_BUTTON_UP:
+        w = "release " + std::to_string(button) + " " + at;
+        break;
+    case FB_EV_WHEEL:
+        w = "wheel " + at;
+        break;
+    default:
+        w = "type " + std::to_string(type);
+    }
+    if (flags & FB_EVF_REPEAT)
+        w += " r";
+    if (!(flags & FB_EVF_REMOTE))
+        w += " !local";
+    return w;
+}
+
+// The event client (helpers/event_client.c), headless, its viewer's remote
+// view on a free loopback port with remote input set to `input` ("":
+// unset); the port from the viewer's log.
+class RemoteInput : public ::testing::Test
+{
+  protected:
+    TempDir work;
+
+    Launch event_client(const std::string &input)
+    {
+        Launch l;
+        l.argv = {EVENT_CLIENT_PATH};
+        l.cwd = work.path();
+        l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"},
+                 {"FB_VIEWER_REMOTE", "0"},
+                 {"FB_VIEWER_LOG", (work.path() / "viewer.log").string()}};
+        if (!input.empty())
+            l.env["FB_VIEWER_REMOTE_INPUT"] = input;
+        l.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FB_VIEWER_SNAPSHOTS"};
+        return l;
+    }
+
+    int port()
+    {
+        int p = 0;
+        eventually([&] { return (p = port_said(read_file(work.path() / "viewer.log"))) > 0; });
+        return p;
+    }
+
+    // A remote viewer that sends the actions and leaves; its "sent" line.
+    static std::string send(int port, const std::vector<std::string> &actions)
+    {
+        Launch l = remote_viewer({"send", "127.0.0.1", std::to_string(port)});
+        l.argv.insert(l.argv.end(), actions.begin(), actions.end());
+        Child sender(l);
+        std::string sent = sender.read_line();
+        sender.close_input();
+        sender.wait();
+        return sent;
+    }
+
+    // The next n events of the client as words.
+    static std::vector<std::string> events(Child *c, size_t n)
+    {
+        std::vector<std::string> words;
+        while (words.size() < n) {
+            std::string w = remote_word(c->read_line(std::chrono::seconds(5)));
+            if (w.empty())
+                break;
+            words.push_back(w);
+        }
+        return words;
+    }
+};
+
+struct RemoteCase {
+    const char *what;
+    std::vector<std::string> actions;
+    std::vector<std::string> events; // as remote_word gives them
+};
+
+const RemoteCase kRemoteCases[] = {
+    {"a letter, the text it types, its release",
+     {"key:0x61:1", "key:0x61:0"},
+     {"down 97 m0", "text 97 m0", "up 97"}},
+    {"Shift and a capital: the key's code, the capital's text",
+     {"key:0xffe1:1", "key:0x41:1", "key:0x41:0", "key:0xffe1:0"},
+     {"down 1073742049 m1", "down 97 m1", "text 65 m1", "up 97", "up 1073742049"}},
+    {"with Ctrl no text",
+     {"key:0xffe3:1", "key:0x63:1", "key:0x63:0", "key:0xffe3:0"},
+     {"down 1073742048 m2", "down 99 m2", "up 99", "up 1073742048"}},
+    {"named keys by the key list, characters beyond ASCII",
+     {"key:0xff0d:1", "key:0xffbe:1", "key:0xff51:1", "key:0x20:1", "key:0xe9:1", "key:0x10020ac:1",
+      "key:0xff0d:0", "key:0xffbe:0", "key:0xff51:0", "key:0x20:0", "key:0xe9:0",
+      "key:0x10020ac:0"},
+     {"down 13 m0", "down 1073741882 m0", "down 1073741904 m0", "down 32 m0", "text 32 m0",
+      "down 233 m0", "text 233 m0", "down 8364 m0", "text 8364 m0", "up 13", "up 1073741882",
+      "up 1073741904", "up 32", "up 233", "up 8364"}},
+    {"a key pressed again while held repeats",
+     {"key:0x61:1", "key:0x61:1", "key:0x61:0"},
+     {"down 97 m0", "text 97 m0", "down 97 m0 r", "text 97 m0", "up 97"}},
+    {"the viewer's own keys do nothing from afar and are not the program's",
+     {"key:0x71:1", "key:0x71:0", "key:0xff1b:1", "key:0xff1b:0", "key:0x73:1", "key:0x73:0",
+      "key:0x78:1", "key:0x78:0"},
+     {"down 120 m0", "text 120 m0", "up 120"}},
+    {"the pointer in picture pixels, each button, the wheel both ways",
+     {"ptr:10:20:0", "ptr:10:20:1", "ptr:30:40:1", "ptr:30:40:0", "ptr:30:40:2", "ptr:30:40:4",
+      "ptr:30:40:0", "ptr:30:40:8", "ptr:30:40:0", "ptr:30:40:16", "ptr:30:40:0", "ptr:30:40:32",
+      "ptr:30:40:0", "ptr:30:40:64", "ptr:30:40:0", "ptr:30:40:0"},
+     {"move 10,20", "press 1 10,20", "move 30,40", "release 1 30,40", "press 2 30,40",
+      "release 2 30,40", "press 3 30,40", "release 3 30,40", "wheel 0,1", "wheel 0,-1",
+      "wheel -1,0", "wheel 1,0"}},
+    {"what a remote viewer holds as it leaves is released",
+     {"key:0x62:1", "ptr:5:6:1"},
+     {"down 98 m0", "text 98 m0", "move 5,6", "press 1 5,6", "up 98", "release 1 5,6"}},
+};
+
+TEST_F(RemoteInput, RemoteKeysAndThePointerReachTheProgramAsTheWindowsDoFlaggedRemote)
+{
+    Child c(event_client("1"));
+    ASSERT_EQ(c.read_line(), "enable=0") << "a headless viewer passes remote input on";
+    const int p = port();
+    ASSERT_GT(p, 0);
+    EXPECT_NE(read_file(work.path() / "viewer.log").find("keys and pointer to the program"),
+              std::string::npos);
+    for (const RemoteCase &rc : kRemoteCases) {
+        SCOPED_TRACE(rc.what);
+        ASSERT_EQ(send(p, rc.actions), "sent " + std::to_string(rc.actions.size()));
+        EXPECT_EQ(events(&c, rc.events.size()), rc.events);
+    }
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+}
+
+TEST_F(RemoteInput, OffUnlessAskedForAndThenViewOnly)
+{
+    for (const char *input : {"", "0"}) {
+        SCOPED_TRACE(input);
+        fs::remove(work.path() / "viewer.log");
+        Child c(event_client(input));
+        EXPECT_EQ(c.read_line(), "enable=" + std::to_string(ENOTSUP))
+            << "no window, and remote input off: nothing to take events from";
+        const int p = port();
+        ASSERT_GT(p, 0);
+        EXPECT_NE(read_file(work.path() / "viewer.log").find("view only"), std::string::npos);
+        EXPECT_EQ(send(p, {"key:0x61:1", "ptr:1:2:1"}), "sent 2") << "sent, and ignored";
+        c.close_input();
+        EXPECT_EQ(c.wait(), 0);
+    }
+}
+
+TEST(RemoteViewWindow, WithRemoteInputOffOnlyTheWindowsEventsReachTheProgram)
+{
+    X_SERVER_OR_SKIP(x, false);
+    TempDir work;
+    Launch l = window_client(x, VIEWER_DIR, {EVENT_CLIENT_PATH}, work.path());
+    l.env["FB_VIEWER_REMOTE"] = "0";
+    l.env["FB_VIEWER_LOG"] = (work.path() / "viewer.log").string();
+    Child c(l);
+    ASSERT_EQ(c.read_line(), "enable=0");
+    const pid_t viewer = wait_for_window(x, c);
+    ASSERT_NE(viewer, 0);
+    int p = 0;
+    eventually([&] { return (p = port_said(read_file(work.path() / "viewer.log"))) > 0; });
+    ASSERT_GT(p, 0);
+    Child sender(
+        remote_viewer({"send", "127.0.0.1", std::to_string(p), "key:0x61:1", "key:0x61:0"}));
+    ASSERT_EQ(sender.read_line(), "sent 2");
+    // Taken by the server before the window's key is typed: had it passed,
+    // it would come first.
+    x.press(x.window_of(viewer), "x");
+    std::string first;
+    for (;;) {
+        first = remote_word(c.read_line(std::chrono::seconds(5)));
+        if (first.empty() || first.rfind("down", 0) == 0)
+            break;
+    }
+    EXPECT_EQ(first, "down 120 m0 !local");
+    sender.close_input();
+    sender.wait();
+    c.close_input();
+    c.wait();
+    kill(viewer, SIGKILL);
 }
 
 TEST(RemoteViewWindow, TheWindowAndTheRemoteViewShowTogether)

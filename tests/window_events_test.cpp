@@ -2,10 +2,12 @@
 // The window's events as the client receives them, and the window's own
 // keys, from SDL events made by hand.
 #include "key_list.h"
+#include "remote_input.h"
 #include "window_input.h"
 #include "window_keys.h"
 
 #include <gtest/gtest.h>
+#include <rfb/keysym.h>
 
 #include <set>
 #include <string>
@@ -194,8 +196,9 @@ TEST(WindowEvents, EveryNamedKeyIsSdlsCodeForIt)
         const char *name;
         uint32_t code;
         SDL_Keycode sdl;
+        uint32_t keysym;
     } named[] = {
-#define KEY(name, code, sdl) {#name, code, sdl},
+#define KEY(name, code, sdl, xk) {#name, code, sdl, xk},
         FB_NAMED_KEYS(KEY)
 #undef KEY
     };
@@ -203,6 +206,7 @@ TEST(WindowEvents, EveryNamedKeyIsSdlsCodeForIt)
     for (const Named &k : named) {
         EXPECT_EQ(key_code_from_sdl(k.sdl), k.code) << k.name;
         EXPECT_EQ(static_cast<uint32_t>(k.sdl), k.code) << k.name << ": SDL's own code";
+        EXPECT_EQ(sdl_key_from_keysym(k.keysym), k.sdl) << k.name << ": from a remote viewer";
         EXPECT_TRUE(codes.insert(k.code).second) << k.name << " has another key's code";
     }
     // Keys without a name: their character, or 0x40000000 plus the scan code.

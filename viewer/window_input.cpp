@@ -119,7 +119,7 @@ size_t window_event(const SDL_Event &ev, HeldInput *held, FbEvent *out)
 uint32_t key_code_from_sdl(SDL_Keycode sym)
 {
     switch (sym) {
-#define KEY(name, code, sdl)                                                                       \
+#define KEY(name, code, sdl, xk)                                                                   \
     case sdl:                                                                                      \
         return code;
         FB_NAMED_KEYS(KEY)

@@ -527,8 +527,9 @@ enum {
 /* Modifiers held, in mods. */
 enum { FB_MOD_SHIFT = 1, FB_MOD_CTRL = 2, FB_MOD_ALT = 4, FB_MOD_GUI = 8 };
 
-/* Event flags. */
-enum { FB_EVF_REPEAT = 1 };
+/* Event flags. FB_EVF_REMOTE: the event came from a remote viewer (the
+ * viewer's remote view with FB_VIEWER_REMOTE_INPUT=1), not its window. */
+enum { FB_EVF_REPEAT = 1, FB_EVF_REMOTE = 2 };
 
 /* Flags of fb_input_enable. */
 enum { FB_INPUT_ALL_KEYS = 1 };
@@ -594,7 +595,8 @@ FB_STATIC_ASSERT(offsetof(FbEvent, time_ms) == 12, "time_ms at 12");
  * for a viewer that has said it can. With FB_INPUT_ALL_KEYS the viewer's
  * own keys (S, Q, Escape, 1 to 4 and F) reach the program too, and
  * their actions move to Ctrl with the same key. Returns 0; ENOTSUP when the
- * viewer passes on no input (headless, an older viewer or one that speaks
+ * viewer passes on no input (headless without FB_VIEWER_REMOTE_INPUT=1,
+ * an older viewer or one that speaks
  * another version of the library's messages, none at all); or the errno
  * value of what failed. EBADF when no picture is open. */
 FB_API uint32_t fb_input_enable(uint32_t flags);

@@ -104,7 +104,8 @@ class Event:
     mods: the modifiers held ("shift", "ctrl", "alt", "gui"). button: "left",
     "middle" or "right". x, y: the picture pixel under the pointer (-1
     outside); for "wheel" the steps right and away from the user.
-    repeat: a key held down. count: the events lost, for "dropped".
+    repeat: a key held down. remote: it came from a remote viewer, not the
+    window. count: the events lost, for "dropped".
     """
 
     type: str
@@ -114,6 +115,7 @@ class Event:
     y: int = -1
     button: typing.Optional[str] = None
     repeat: bool = False
+    remote: bool = False
     count: int = 0
     time_ms: int = 0
 
@@ -165,6 +167,7 @@ def _event_from(e: FbEvent) -> Event:
         y=e.y,
         button=_BUTTONS.get(e.button) if kind in (EV_BUTTON_DOWN, EV_BUTTON_UP) else None,
         repeat=bool(e.flags & EVF_REPEAT),
+        remote=bool(e.flags & EVF_REMOTE),
         count=e.key if kind == EV_DROPPED else 0,
         time_ms=e.time_ms,
     )

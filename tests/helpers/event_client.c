@@ -6,7 +6,8 @@
  *   ev TYPE key=K mods=M button=B flags=F x=X y=Y
  * A line "state K" on standard input is answered with
  *   state down=D buttons=B x=X y=Y
- * for key K (a number) as fb_key_down and fb_mouse see it.
+ * for key K (a number) as fb_key_down and fb_mouse see it; a line
+ * "save PATH" with "saved=N", fb_save_png's result.
  *   event_client [all] */
 #include "framebuffer.h"
 
@@ -25,7 +26,7 @@ static void print_event(const FbEvent *e)
 /* 0 once standard input has ended. */
 static int answer_line(void)
 {
-    char line[64];
+    char line[512];
     if (!fgets(line, sizeof line, stdin))
         return 0;
     if (strncmp(line, "state ", 6) == 0) {
@@ -33,6 +34,9 @@ static int answer_line(void)
         unsigned long key = strtoul(line + 6, NULL, 0);
         unsigned buttons = fb_mouse(&x, &y);
         printf("state down=%d buttons=%u x=%d y=%d\n", fb_key_down((uint32_t)key), buttons, x, y);
+    } else if (strncmp(line, "save ", 5) == 0) {
+        line[strcspn(line, "\n")] = '\0';
+        printf("saved=%u\n", fb_save_png(line + 5));
     }
     return 1;
 }

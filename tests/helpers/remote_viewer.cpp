@@ -7,6 +7,12 @@
 //       connects N viewers, each taking its first picture, says "held N",
 //       and keeps them till its standard input ends; with "stall" the last
 //       one asks for whole pictures over and over and never reads them
+//   remote_viewer send HOST PORT ACTION...
+//       sends each action in turn: "key:KEYSYM:1" presses the key (X11
+//       keysym, 0x for hex), "key:KEYSYM:0" releases it, "ptr:X:Y:MASK"
+//       puts the pointer at X, Y with those buttons held; then waits for the
+//       server to answer an update request (so that it has taken them all),
+//       says "sent N" and keeps the connection till its standard input ends
 // Exit status 0; 1 when the server refused or ended the connection; 2 when
 // used wrongly; 3 when no picture came.
 #include <rfb/rfbclient.h>
@@ -141,6 +147,43 @@ int hold(const char *host, int port, int n, bool stall)
     return status;
 }
 
+// One action of "send"; false when it is malformed or cannot be sent.
+bool send_action(rfbClient *c, const char *action)
+{
+    long keysym = 0;
+    unsigned long a = 0, b = 0, m = 0;
+    if (std::sscanf(action, "key:%li:%lu", &keysym, &b) == 2)
+        return SendKeyEvent(c, static_cast<uint32_t>(keysym), b != 0);
+    if (std::sscanf(action, "ptr:%lu:%lu:%lu", &a, &b, &m) == 3)
+        return SendPointerEvent(c, static_cast<int>(a), static_cast<int>(b), static_cast<int>(m));
+    return false;
+}
+
+int send(const char *host, int port, char **actions, int n)
+{
+    rfbClient *c = connect_to(host, port, false);
+    if (!c)
+        return 1;
+    int status = first_picture(c);
+    for (int i = 0; i < n && status == 0; ++i)
+        if (!send_action(c, actions[i]))
+            status = 2;
+    // The server takes one viewer's messages in order: its answer to this
+    // request comes once it has taken every action before it.
+    received(c) = 0;
+    if (status == 0 && !SendFramebufferUpdateRequest(c, 0, 0, c->width, c->height, FALSE))
+        status = 1;
+    if (status == 0)
+        status = first_picture(c);
+    std::printf("sent %d\n", status == 0 ? n : 0);
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    std::free(c->frameBuffer);
+    rfbClientCleanup(c);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -155,7 +198,9 @@ int main(int argc, char **argv)
     if (argc >= 5 && std::strcmp(argv[1], "hold") == 0)
         return hold(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
                     argc > 5 && std::strcmp(argv[5], "stall") == 0);
+    if (argc >= 4 && std::strcmp(argv[1], "send") == 0)
+        return send(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
     std::fprintf(stderr, "usage: remote_viewer snap HOST PORT OUT.ppm [PASSWORD_FILE] | "
-                         "hold HOST PORT N [stall]\n");
+                         "hold HOST PORT N [stall] | send HOST PORT ACTION...\n");
     return 2;
 }

@@ -137,6 +137,7 @@ void send_every_type(InputLink *link)
     button.button = 3;
     FbEvent release = button;
     release.type = FB_EV_BUTTON_UP;
+    release.flags = FB_EVF_REMOTE;
     const FbEvent events[] = {key,
                               event(FB_EV_KEY_UP, 'a'),
                               event(FB_EV_TEXT, 0x00E9),

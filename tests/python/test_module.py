@@ -257,7 +257,7 @@ def test_every_event_type_from_the_scripted_viewer(scripted, picture):
         E("text", key="é"),
         E("mouse_move", x=630, y=470),
         E("button_down", button="right", x=10, y=20),
-        E("button_up", button="right", x=10, y=20),
+        E("button_up", button="right", x=10, y=20, remote=True),
         E("wheel", x=0, y=-2),
         E("focus_in"),
         E("focus_out"),
