@@ -36,6 +36,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace
@@ -181,6 +182,14 @@ class RemoteOutput final : public Output
     {
         if (fb_plat_channel_open(&woken_, &g_remote.wake) != 0)
             return false;
+        // Room for a full queue on both sides of the swap: a server thread's
+        // append never allocates, so it cannot throw on a thread of C code.
+        try {
+            g_remote.queue.reserve(kMostQueued);
+            taken_.reserve(kMostQueued);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
         g_remote.input = true;
         return true;
     }
@@ -279,12 +288,12 @@ class RemoteOutput final : public Output
         char wake[64];
         while (fb_plat_channel_receive(woken_, wake, sizeof wake, 0) > 0) {
         }
-        std::vector<RemoteMessage> messages;
+        taken_.clear();
         {
             std::lock_guard<std::mutex> hold(g_remote.lock);
-            messages.swap(g_remote.queue);
+            taken_.swap(g_remote.queue);
         }
-        for (const RemoteMessage &m : messages)
+        for (const RemoteMessage &m : taken_)
             take(m);
     }
 
@@ -358,6 +367,7 @@ class RemoteOutput final : public Output
     bool finished_ = false;
     std::unique_ptr<WebDoor> door_;       // the browser page's, in front of the server
     int woken_ = -1;                      // readable when remote viewers sent something
+    std::vector<RemoteMessage> taken_;    // what pump took from the queue, swapped with it
     std::map<int, RemoteViewer> viewers_; // by number
 };
 

@@ -235,14 +235,22 @@ void WebDoor::run()
 // no other.
 void WebDoor::sort(int fd)
 {
-    struct pollfd p = {fd, POLLIN, 0};
-    std::string request;
-    if (poll(&p, 1, kFirstBytesMs) > 0)
-        request = peek_request(fd);
-    if (request.empty() || request.compare(0, 4, "GET ") != 0 || asks_upgrade(request))
-        hand_over_(fd); // libvncserver's: an RFB viewer, a WebSocket, or its to refuse
-    else
-        serve(fd, request);
+    bool handed = false;
+    try { // nothing may escape a thread: it would end the viewer
+        struct pollfd p = {fd, POLLIN, 0};
+        std::string request;
+        if (poll(&p, 1, kFirstBytesMs) > 0)
+            request = peek_request(fd);
+        if (request.empty() || request.compare(0, 4, "GET ") != 0 || asks_upgrade(request)) {
+            handed = true;
+            hand_over_(fd); // libvncserver's: an RFB viewer, a WebSocket, or its to refuse
+        } else {
+            serve(fd, request);
+        }
+    } catch (...) {
+        if (!handed)
+            close(fd);
+    }
     --sorting_;
 }
 
