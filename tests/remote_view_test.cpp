@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 using namespace testutil;
 namespace fs = std::filesystem;
@@ -385,6 +386,51 @@ TEST_F(RemoteView, TheViewerEndsWithTheClientWhileViewersWatch)
         << "a viewer that never reads keeps the remote view from ending";
     held.close_input();
     held.wait();
+}
+
+// The viewer run on a block of the test's own, so that its exit status is
+// seen: with the remote view in each of its forms, a client gone and a
+// remote viewer that watched end it with status 0, not on a signal.
+TEST(RemoteViewEnd, TheViewerExitsCleanlyInEveryForm)
+{
+    const std::vector<std::map<std::string, std::string>> forms = {
+        {},
+        {{"FB_VIEWER_REMOTE_INPUT", "1"}},
+        {{"FB_VIEWER_REMOTE_WEB", "1"}},
+        {{"FB_VIEWER_REMOTE_INPUT", "1"}, {"FB_VIEWER_REMOTE_WEB", "1"}},
+    };
+    for (const auto &form : forms) {
+        SCOPED_TRACE(form.size() == 2 ? "input and web"
+                     : form.empty()   ? "view only"
+                                      : form.begin()->first);
+        TempDir work;
+        Segment b;
+        b.make_frame_block();
+        Launch l;
+        l.argv = {std::string(VIEWER_DIR) + "/Tevlar.Exe", "remote:0", b.hex_id(),
+                  hex(static_cast<unsigned>(getpid()))};
+        l.cwd = work.path();
+        l.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FB_VIEWER_SNAPSHOTS"};
+        l.env = {{"FB_VIEWER_REMOTE", "0"}};
+        l.env.insert(form.begin(), form.end());
+        l.merge_stderr = true;
+        Child v(l);
+        std::string line;
+        int port = 0;
+        for (int i = 0; i < 4 && port == 0; ++i)
+            port = port_said(line = v.read_line());
+        ASSERT_GT(port, 0) << line;
+        ASSERT_TRUE(eventually([&] { return b.frame_flag() == 0; })) << "acknowledged";
+        Child watcher(remote_viewer({"hold", "127.0.0.1", std::to_string(port), "1"}));
+        ASSERT_EQ(watcher.read_line(), "held 1");
+        b.set_frame_flag(2);
+        const int status = v.wait();
+        EXPECT_FALSE(WIFSIGNALED(status))
+            << "killed by signal " << WTERMSIG(status) << ": " << v.output();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << v.output();
+        watcher.close_input();
+        watcher.wait();
+    }
 }
 
 // An event_client line as a short word: "down 97 m1", "text 65 m1", "up

@@ -167,6 +167,8 @@ class RemoteOutput final : public Output
         door_.reset(); // hands over no more connections
         if (screen_) {
             rfbShutdownServer(screen_, TRUE); // closes the listening sockets too
+            // The colour map is ours, not the heap's: cleanup would free it.
+            screen_->colourMap.data.bytes = nullptr;
             rfbScreenCleanup(screen_);
         } else {
             remote_close(&listen_);
