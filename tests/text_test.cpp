@@ -294,6 +294,24 @@ TEST(Font, PromisedRangesDrawTheirOwnGlyphs)
         }
 }
 
+// A letter stands on the line: its glyph has ink in the cell's lower half,
+// which an accent or a sign given a letter's code point would not.
+TEST(Font, EveryLetterOfTheMainAlphabetsReachesTheLine)
+{
+    const struct {
+        uint32_t first, last;
+    } letters[] = {{'A', 'Z'},     {'a', 'z'},     {0xC0, 0xD6},   {0xD8, 0xF6},
+                   {0xF8, 0xFF},   {0x100, 0x17F}, {0x391, 0x3A1}, {0x3A3, 0x3A9},
+                   {0x3B1, 0x3C9}, {0x3F4, 0x3F4}, {0x400, 0x45F}};
+    for (const auto &range : letters)
+        for (uint32_t cp = range.first; cp <= range.last; ++cp) {
+            const uint8_t *rows = glyph_of(cp);
+            EXPECT_TRUE(std::any_of(rows + FB_FONT_HEIGHT / 2, rows + FB_FONT_HEIGHT,
+                                    [](uint8_t row) { return row != 0; }))
+                << "U+" << std::hex << cp;
+        }
+}
+
 // The Fixed font has Armenian, Georgian and more, Terminus Latin
 // Extended-B, IPA, signs and Braille; they only fill the promised ranges,
 // so those stay out rather than come in a second face.

@@ -389,7 +389,14 @@ bool on_or_off(OutputSetup *setup, const char *name, bool *on)
 // [::1]:5900" gives http://127.0.0.1:5900/).
 std::string page_address(const std::string &where)
 {
-    return "http://" + where.substr(0, where.find(' ')) + "/";
+    std::string first = where.substr(0, where.find(' '));
+    // An address of every interface is none to type: the machine's name.
+    for (const char *any : {"0.0.0.0:", "[::]:"}) {
+        char host[256] = "";
+        if (first.rfind(any, 0) == 0 && gethostname(host, sizeof host - 1) == 0 && host[0])
+            first = host + first.substr(std::strlen(any) - 1);
+    }
+    return "http://" + first + "/";
 }
 
 } // namespace

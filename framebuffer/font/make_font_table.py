@@ -38,6 +38,10 @@ FILL_RANGES = (
 )
 
 
+# Code points that the VGA files give another character's glyph, left for
+# the fill fonts: U+03F4, the capital theta symbol, shows an accent there.
+WRONG_IN_FIRST = (0x03F4,)
+
 # Box drawing lines meet across cells, and the faces draw them at different
 # places and weights: the block comes whole from one face.
 ONE_FACE_RANGES = ((0x2500, 0x257F),)
@@ -215,6 +219,8 @@ def one_face(faces, first, last):
 
 def collect(paths, fill_groups):
     own, stand_in = own_glyphs(paths)
+    for point in WRONG_IN_FIRST:
+        own.pop(point, None)
     faces = [dict(own)]
     for fill_paths in fill_groups:
         fill, _ = own_glyphs(fill_paths)
