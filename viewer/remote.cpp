@@ -27,6 +27,7 @@
 
 #include <SDL_timer.h>
 #include <rfb/rfb.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +167,7 @@ class RemoteOutput final : public Output
     {
         door_.reset(); // hands over no more connections
         if (screen_) {
+            send_viewers_away();
             rfbShutdownServer(screen_, TRUE); // closes the listening sockets too
             // The colour map is ours, not the heap's: cleanup would free it.
             screen_->colourMap.data.bytes = nullptr;
@@ -177,6 +179,23 @@ class RemoteOutput final : public Output
             fb_plat_close(woken_);
             fb_plat_close(g_remote.wake);
         }
+    }
+
+    // rfbShutdownServer's own round of the viewers lets go of each before it
+    // is done with it, and can read one its thread has just freed; so they
+    // are sent away first, each held by the round while its socket is shut,
+    // and gone (their threads end them) before it is called.
+    void send_viewers_away()
+    {
+        rfbClientIteratorPtr round = rfbGetClientIterator(screen_);
+        if (!round)
+            return;
+        for (rfbClientPtr cl = rfbClientIteratorNext(round); cl; cl = rfbClientIteratorNext(round))
+            if (cl->sock >= 0)
+                shutdown(cl->sock, SHUT_RDWR);
+        rfbReleaseClientIterator(round);
+        for (int i = 0; i < 2000 && g_remote.viewers > 0; ++i)
+            fb_plat_sleep_ns(1000000);
     }
 
     // Remote viewers' keys and pointer go to the client from now on.
