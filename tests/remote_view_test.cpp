@@ -104,7 +104,7 @@ int connect_error(const std::string &host, int port)
 
 // What the remote view's port answers a plain HTTP request for target:
 // everything it sends until it closes.
-std::string http_get(int port, const std::string &target)
+std::string http_get(int port, const std::string &target, const std::string &method = "GET")
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -113,7 +113,7 @@ std::string http_get(int port, const std::string &target)
     inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
     std::string got;
     if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) {
-        const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
         if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
             char buf[65536];
             for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;)
@@ -329,6 +329,7 @@ struct PageRequest {
     const char *target;
     const char *status;
     const char *has; // in the answer
+    const char *method = "GET";
 };
 
 const PageRequest kPageRequests[] = {
@@ -339,6 +340,8 @@ const PageRequest kPageRequests[] = {
     {"/core/../../../../../etc/passwd", "404 Not Found", ""},
     {"/%2e%2e/%2e%2e/%2e%2e/etc/passwd", "404 Not Found", ""},
     {"/missing.js", "404 Not Found", ""},
+    {"/", "405 Method Not Allowed", "only GET", "POST"},
+    {"/core/rfb.js", "405 Method Not Allowed", "only GET", "HEAD"},
 };
 
 TEST_F(RemoteView, TheBrowserPageSharesThePortAndServesNoVncsFilesAlone)
@@ -355,7 +358,7 @@ TEST_F(RemoteView, TheBrowserPageSharesThePortAndServesNoVncsFilesAlone)
         << report;
     for (const PageRequest &r : kPageRequests) {
         SCOPED_TRACE(r.target);
-        const std::string got = http_get(port, r.target);
+        const std::string got = http_get(port, r.target, r.method);
         EXPECT_EQ(got.rfind(std::string("HTTP/1.0 ") + r.status + "\r\n", 0), 0u)
             << got.substr(0, 200);
         EXPECT_NE(got.find(r.has), got.npos) << got.substr(0, 200);

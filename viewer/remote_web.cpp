@@ -39,6 +39,14 @@ std::string request_target(const std::string &request)
     return end == std::string::npos ? "" : request.substr(4, end - 4);
 }
 
+// Whether the request's first line is an HTTP one: METHOD TARGET HTTP/x.
+bool is_http(const std::string &request)
+{
+    const std::string line = request.substr(0, request.find("\r\n"));
+    const size_t first = line.find(' '), last = line.rfind(' ');
+    return first != line.npos && first < last && line.compare(last + 1, 5, "HTTP/") == 0;
+}
+
 // Whether the request asks to become a WebSocket: noVNC's connection.
 bool asks_upgrade(const std::string &request)
 {
@@ -241,7 +249,7 @@ void WebDoor::sort(int fd)
         std::string request;
         if (poll(&p, 1, kFirstBytesMs) > 0)
             request = peek_request(fd);
-        if (request.empty() || request.compare(0, 4, "GET ") != 0 || asks_upgrade(request)) {
+        if (request.empty() || !is_http(request) || asks_upgrade(request)) {
             handed = true;
             hand_over_(fd); // libvncserver's: an RFB viewer, a WebSocket, or its to refuse
         } else {
@@ -262,7 +270,9 @@ void WebDoor::serve(int fd, const std::string &request)
     struct timeval limit = {kSendSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     std::string target = request_target(request), file;
-    if (target == "/") {
+    if (request.compare(0, 4, "GET ") != 0) {
+        answer(fd, "405 Method Not Allowed", "text/plain", "only GET is served here\n");
+    } else if (target == "/") {
         answer(fd, "200 OK", "text/html; charset=utf-8", kRemotePage);
     } else if (web_file(root_, target, &file)) {
         std::ifstream in(file, std::ios::binary);
