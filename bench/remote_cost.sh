@@ -29,20 +29,6 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
-
-viewer_pid() { # the viewer this run started: it carries our log
-  local p
-  for _ in $(seq 100); do
-    for p in $(pgrep -x Tevlar.Exe); do
-      grep -qzx "FB_VIEWER_LOG=$work/log" "/proc/$p/environ" 2>/dev/null && { echo "$p"; return; }
-    done
-    sleep 0.05
-  done
-  return 1
-}
-
 # One run of the animator drawing $1 (frames or sprite), its viewer with a
 # window; with $2 (encodings) also the remote view and one remote viewer.
 # Prints the viewer's percent of a core over the measured seconds, then the
@@ -58,7 +44,7 @@ run() {
       exec "$build/tests/animator" "$shown" $((seconds * 60)) </dev/null) &
   fi
   client=$!
-  vpid=$(viewer_pid)
+  vpid=$(viewer_with "FB_VIEWER_LOG=$work/log")
   if [ -n "$encodings" ]; then
     for _ in $(seq 100); do
       port=$(grep -o '127\.0\.0\.1:[0-9]*' "$work/log" 2>/dev/null | head -1 | cut -d: -f2) || true

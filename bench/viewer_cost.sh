@@ -29,8 +29,6 @@ openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
 peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 
 # Percent of one core that process $1 used over the measured seconds, the
@@ -45,17 +43,6 @@ measure() {
     'BEGIN { printf "%.1f %.1f %d\n", p * 100 / t, x * 100 / t, m }'
 }
 
-viewer_pid() { # the viewer this run started: it carries our display
-  local p
-  for _ in $(seq 100); do
-    for p in $(pgrep -x Tevlar.Exe); do
-      grep -qzx "DISPLAY=$DISPLAY" "/proc/$p/environ" 2>/dev/null && { echo "$p"; return; }
-    done
-    sleep 0.05
-  done
-  return 1
-}
-
 # The viewer's figures for the animator run as $1; "minimised" minimises
 # its window first.
 viewer_run() {
@@ -63,7 +50,7 @@ viewer_run() {
   [ "$how" = sprite ] && shown=sprite
   (cd "$build/viewer" && exec "$build/tests/animator" "$shown" $((seconds * 60)) </dev/null) &
   client=$!
-  vpid=$(viewer_pid)
+  vpid=$(viewer_with "DISPLAY=$DISPLAY")
   if [ "$how" = minimised ]; then
     for _ in $(seq 50); do
       window=$(xdotool search --pid "$vpid" 2>/dev/null | tail -1) && [ -n "$window" ] && break

@@ -2,7 +2,8 @@
 # Sourced by the benchmarks that need a window: start_xvfb starts Xvfb on a
 # display of its own (1920 x 1200, so the viewer opens at twice the size),
 # exports DISPLAY and sets xvfb to its process id and work to a scratch
-# folder; stop_xvfb ends it and removes the folder.
+# folder; stop_xvfb ends it and removes the folder. ticks and viewer_with
+# measure the viewers they start.
 start_xvfb() {
   work=$(mktemp -d)
   Xvfb -displayfd 9 -screen 0 1920x1200x24 -nolisten tcp -noreset 9>"$work/display" 2>/dev/null &
@@ -14,4 +15,21 @@ start_xvfb() {
 stop_xvfb() {
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
+}
+
+# A process's processor time so far, in clock ticks (hz a second).
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+
+# The viewer this run started, known by an entry of its environment
+# ($1, such as DISPLAY=:5): its process id, waiting up to 5 s for it.
+viewer_with() {
+  local p
+  for _ in $(seq 100); do
+    for p in $(pgrep -x Tevlar.Exe); do
+      grep -qzx "$1" "/proc/$p/environ" 2>/dev/null && { echo "$p"; return; }
+    done
+    sleep 0.05
+  done
+  return 1
 }
