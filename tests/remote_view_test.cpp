@@ -124,6 +124,18 @@ std::string http_get(int port, const std::string &target, const std::string &met
     return got;
 }
 
+// argv run headless from cwd, with the viewer on PATH and the remote view
+// at `where`.
+Launch headless(std::vector<std::string> argv, const fs::path &cwd, const std::string &where)
+{
+    Launch l;
+    l.argv = std::move(argv);
+    l.cwd = cwd;
+    l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"}, {"FB_VIEWER_REMOTE", where}};
+    l.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FB_VIEWER_SNAPSHOTS"};
+    return l;
+}
+
 class RemoteView : public ::testing::Test
 {
   protected:
@@ -133,12 +145,7 @@ class RemoteView : public ::testing::Test
     // the remote view at `where`.
     Launch client(const std::string &where)
     {
-        Launch l;
-        l.argv = {TEST_CLIENT_PATH, "viewer"};
-        l.cwd = work.path();
-        l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"}, {"FB_VIEWER_REMOTE", where}};
-        l.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FB_VIEWER_SNAPSHOTS"};
-        return l;
+        return headless({TEST_CLIENT_PATH, "viewer"}, work.path(), where);
     }
 
     // remote_viewer's exit status; the picture it took in *img.
@@ -409,12 +416,9 @@ TEST(RemoteViewEnd, TheViewerExitsCleanlyInEveryForm)
         TempDir work;
         Segment b;
         b.make_frame_block();
-        Launch l;
-        l.argv = {std::string(VIEWER_DIR) + "/Tevlar.Exe", "remote:0", b.hex_id(),
-                  hex(static_cast<unsigned>(getpid()))};
-        l.cwd = work.path();
-        l.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FB_VIEWER_SNAPSHOTS"};
-        l.env = {{"FB_VIEWER_REMOTE", "0"}};
+        Launch l = headless({std::string(VIEWER_DIR) + "/Tevlar.Exe", "remote:0", b.hex_id(),
+                             hex(static_cast<unsigned>(getpid()))},
+                            work.path(), "0");
         l.env.insert(form.begin(), form.end());
         l.merge_stderr = true;
         Child v(l);
@@ -490,15 +494,10 @@ class RemoteInput : public ::testing::Test
 
     Launch event_client(const std::string &input)
     {
-        Launch l;
-        l.argv = {EVENT_CLIENT_PATH};
-        l.cwd = work.path();
-        l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"},
-                 {"FB_VIEWER_REMOTE", "0"},
-                 {"FB_VIEWER_LOG", (work.path() / "viewer.log").string()}};
+        Launch l = headless({EVENT_CLIENT_PATH}, work.path(), "0");
+        l.env["FB_VIEWER_LOG"] = (work.path() / "viewer.log").string();
         if (!input.empty())
             l.env["FB_VIEWER_REMOTE_INPUT"] = input;
-        l.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "FB_VIEWER_SNAPSHOTS"};
         return l;
     }
 
