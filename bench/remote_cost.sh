@@ -82,7 +82,6 @@ for r in $(seq "$rounds"); do
     "${tight_bytes[-1]} with tight"
 done
 
-median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
 v=$(median "${alone[@]}") w=$(median "${with[@]}") f=$(median "${fps[@]}")
 rb=$(median "${raw_bytes[@]}") zb=$(median "${tight_bytes[@]}")
 echo

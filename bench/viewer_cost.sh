@@ -87,7 +87,6 @@ for r in $(seq "$rounds"); do
     "minimised ${mini[-1]}%"
 done
 
-median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
 p=$(median "${plain[@]}") v=$(median "${full[@]}") s=$(median "${sprite[@]}")
 m=$(median "${mini[@]}") px=$(median "${plain_x[@]}") vx=$(median "${full_x[@]}")
 pm=$(median "${plain_mem[@]}") vm=$(median "${full_mem[@]}")

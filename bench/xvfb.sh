@@ -3,7 +3,7 @@
 # display of its own (1920 x 1200, so the viewer opens at twice the size),
 # exports DISPLAY and sets xvfb to its process id and work to a scratch
 # folder; stop_xvfb ends it and removes the folder. ticks and viewer_with
-# measure the viewers they start.
+# measure the viewers they start; median gives a run's figure of its rounds.
 start_xvfb() {
   work=$(mktemp -d)
   Xvfb -displayfd 9 -screen 0 1920x1200x24 -nolisten tcp -noreset 9>"$work/display" 2>/dev/null &
@@ -33,3 +33,6 @@ viewer_with() {
   done
   return 1
 }
+
+# The median of the numbers given.
+median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
