@@ -10,12 +10,14 @@
 # pixels of 4 bytes: 4096 bytes) with raw encoding, the costliest (Tight's
 # figure is shown beside it); the viewer's processor
 # time with the window and one remote viewer within 1.5 times the viewer
-# with the window alone, the same animation under Xvfb, measured by turns.
+# with the window alone, the same animation under Xvfb, measured by turns:
+# the median of each round's ratio, as a round's two runs share the
+# machine's state of the moment.
 # The remote viewer asks for Tight first, as noVNC and most viewers do.
 #   bench/remote_cost.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
-rounds=${2:-3}
+rounds=${2:-5}
 warm=2    # seconds before measuring: the window is up, the viewer connected
 measure=6 # seconds measured
 seconds=$((warm + measure + 2))
@@ -67,22 +69,24 @@ run() {
   [ -z "$counted" ] || cat "$work/counted"
 }
 
-alone=() with=() fps=() raw_bytes=() tight_bytes=()
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 99) }'; }
+alone=() with=() cost=() fps=() raw_bytes=() tight_bytes=()
 for r in $(seq "$rounds"); do
   alone+=("$(run frames | head -1)")
   { read -r cpu; read -r _ _ _ whole _ _ _ took; } < <(run frames "tight hextile raw")
   with+=("$cpu")
+  cost+=("$(ratio "$cpu" "${alone[-1]}")")
   fps+=("$(awk -v w="$whole" -v s="$took" 'BEGIN { printf "%.1f", w / s }')")
   { read -r _; read -r _ updates _ _ _ bytes _ _; } < <(run sprite raw)
   raw_bytes+=("$(awk -v b="$bytes" -v u="$updates" 'BEGIN { printf "%.0f", (u > 0 ? b / u : 1e9) }')")
   { read -r _; read -r _ updates _ _ _ bytes _ _; } < <(run sprite "tight hextile raw")
   tight_bytes+=("$(awk -v b="$bytes" -v u="$updates" 'BEGIN { printf "%.0f", (u > 0 ? b / u : 1e9) }')")
-  echo "round $r: viewer ${alone[-1]}%, with a remote viewer ${with[-1]}%," \
+  echo "round $r: viewer ${alone[-1]}%, with a remote viewer ${with[-1]}% (${cost[-1]}x)," \
     "${fps[-1]} whole pictures a second to it; sprite ${raw_bytes[-1]} bytes a frame raw," \
     "${tight_bytes[-1]} with tight"
 done
 
-v=$(median "${alone[@]}") w=$(median "${with[@]}") f=$(median "${fps[@]}")
+v=$(median "${alone[@]}") w=$(median "${with[@]}") c=$(median "${cost[@]}") f=$(median "${fps[@]}")
 rb=$(median "${raw_bytes[@]}") zb=$(median "${tight_bytes[@]}")
 echo
 echo "percent of a core (median of $rounds)   viewer $v%   with one remote viewer $w%"
@@ -97,8 +101,7 @@ goal() { # what, value, limit, at least (1) or at most (0)
     status=1
   fi
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 99) }'; }
 goal "whole pictures a second to one remote viewer   " "$f" 60 1
 goal "sprite's bytes a frame / its raw 4096 (x)       " "$(ratio "$rb" 4096)" 2 0
-goal "viewer with a remote viewer / without (x)       " "$(ratio "$w" "$v")" 1.5 0
+goal "viewer with a remote viewer / without (x)       " "$c" 1.5 0
 exit $status

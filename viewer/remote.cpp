@@ -26,6 +26,8 @@
 #include "wire.h"
 
 #include <SDL_timer.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <rfb/rfb.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -123,6 +125,25 @@ rfbNewClientAction viewer_came(rfbClientPtr cl)
     cl->clientGoneHook = viewer_gone;
     cl->clientFramebufferUpdateRequestHook = lossless;
     return RFB_CLIENT_ACCEPT;
+}
+
+// An update leaves in as few segments as its size needs, not one for each
+// of the encoder's writes (its header, then its rectangles): each segment
+// sent costs the viewer a trip through the network stack.
+void hold_segments(rfbClientPtr cl, int hold)
+{
+    if (cl->sock >= 0)
+        setsockopt(cl->sock, IPPROTO_TCP, TCP_CORK, &hold, sizeof hold);
+}
+
+void update_begins(rfbClientPtr cl)
+{
+    hold_segments(cl, 1);
+}
+
+void update_written(rfbClientPtr cl, int)
+{
+    hold_segments(cl, 0); // sends what is held at once
 }
 
 void pointer_ignored(int, int, int, rfbClientPtr)
@@ -241,6 +262,11 @@ class RemoteOutput final : public Output
         screen_->desktopName = desktop_.c_str();
         screen_->alwaysShared = TRUE; // a second viewer joins the first, never ends it
         screen_->cursor = nullptr;    // the picture alone, no cursor drawn into it
+        // Each picture is marked once, whole: there are no more marks to
+        // wait for before sending, as a desktop's many small ones are.
+        screen_->deferUpdateTime = 0;
+        screen_->displayHook = update_begins;
+        screen_->displayFinishedHook = update_written;
         screen_->ptrAddEvent = g_remote.input ? pointer_came : pointer_ignored;
         if (g_remote.input)
             screen_->kbdAddEvent = key_came;
