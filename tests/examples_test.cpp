@@ -253,4 +253,73 @@ INSTANTIATE_TEST_SUITE_P(, Examples, ::testing::ValuesIn(examples()), [](const a
     return name.substr(0, name.find(','));
 });
 
+// Whether some picture under folder has a red line along row y at x 100 to 200.
+bool red_line_shown(const fs::path &folder, int y)
+{
+    const Rgb red = {220, 40, 40};
+    for (const auto &e : fs::recursive_directory_iterator(folder)) {
+        RgbImage p = read_png(e.path());
+        if (p.width == 640 && p.at(100, y) == red && p.at(150, y) == red && p.at(200, y) == red)
+            return true;
+    }
+    return false;
+}
+
+// The doodle takes every key: 2 picks its second colour (the window would
+// scale by it otherwise), and Escape ends it, from a remote viewer too.
+TEST(DoodleExample, ColourKeysAndEscapeReachItFromARemoteViewer)
+{
+    if (!PYTHON3[0])
+        GTEST_SKIP() << "no Python for the framebuffer module";
+    TempDir work;
+    const fs::path snaps = work.path() / "snapshots", log = work.path() / "viewer.log";
+    Launch l;
+    l.argv = {PYTHON3, EXAMPLES_SOURCE_DIR "/python/doodle.py"};
+    l.cwd = work.path();
+    l.env = {{"PATH", std::string(VIEWER_DIR) + ":/usr/bin:/bin"},
+             {"FB_VIEWER_SNAPSHOTS", snaps.string()},
+             {"FB_VIEWER_REMOTE", "0"},
+             {"FB_VIEWER_REMOTE_INPUT", "1"},
+             {"FB_VIEWER_LOG", log.string()},
+             {"FRAMEBUFFER_LIB", FRAMEBUFFER_LIB},
+             {"PYTHONPATH", PYTHON_PACKAGE_DIR}};
+    l.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    Child doodle(l);
+    std::string port;
+    ASSERT_TRUE(eventually([&] {
+        const std::string text = read_file(log);
+        size_t at = text.find("127.0.0.1:");
+        if (at != text.npos)
+            port = text.substr(at + 10, text.find_first_not_of("0123456789", at + 10) - at - 10);
+        return !port.empty();
+    })) << "the viewer said no port";
+    auto send = [&](std::vector<std::string> actions) {
+        Launch s;
+        s.argv = {REMOTE_VIEWER_PATH, "send", "127.0.0.1", port};
+        s.argv.insert(s.argv.end(), actions.begin(), actions.end());
+        Child sender(s);
+        std::string sent = sender.read_line();
+        sender.close_input();
+        sender.wait();
+        return sent == "sent " + std::to_string(actions.size());
+    };
+    // Until the program asks for input, what is sent is dropped: a round
+    // of key and line on a row of its own, until one row shows red whole.
+    int y = 0;
+    for (int round = 1; round <= 50 && !y; ++round) {
+        const std::string row = std::to_string(10 + round * 8);
+        ASSERT_TRUE(send({"key:0x32:1", "key:0x32:0", "ptr:100:" + row + ":1",
+                          "ptr:200:" + row + ":1", "ptr:200:" + row + ":0"}));
+        if (eventually([&] { return red_line_shown(snaps, std::stoi(row)); },
+                       std::chrono::milliseconds(300)))
+            y = std::stoi(row);
+    }
+    ASSERT_NE(y, 0) << "no red line came";
+    ASSERT_TRUE(send({"key:0xff1b:1", "key:0xff1b:0"}));
+    int status = doodle.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << doodle.output();
+    ASSERT_TRUE(eventually([&] { return fs::exists(snaps / "final.png"); }));
+    EXPECT_EQ(read_png(snaps / "final.png").at(150, y), (Rgb{220, 40, 40}));
+}
+
 } // namespace

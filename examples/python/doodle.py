@@ -2,7 +2,10 @@
 # SPDX-License-Identifier: MIT
 """doodle.py - draw with the mouse: the left button draws, the right one
 rubs out, the wheel sets the pen's width, 1 to 8 pick a colour, C clears,
-Escape ends. Headless (no input), it draws a spiral by itself."""
+Escape ends. It takes every key, so 1 to 4 pick colours, not the window's
+scale, and Escape ends it from a remote viewer too; the viewer's keys move to
+Ctrl (Ctrl+S saves the picture). Headless (no input), it draws a spiral by
+itself."""
 import math
 
 import framebuffer
@@ -25,6 +28,7 @@ with framebuffer.open(title="doodle") as fb:
     fb.box(0, 0, 639, 479)
     fb.color, width, last = 0, 3, None
     try:
+        fb.enable_input(all_keys=True)
         events = fb.events()
     except OSError:  # headless: a spiral instead of a hand
         points = [
