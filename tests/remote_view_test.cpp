@@ -223,6 +223,9 @@ struct Refusal {
     const char *also;  // one more setting, NAME=VALUE; NULL: none
     int open_error;    // fb_open's result
     const char *said;  // in the viewer's last line
+    // What the password file is, when not a file: "link" (to a good one),
+    // "folder", "fifo", "missing" or "empty".
+    const char *file_is = nullptr;
 };
 
 const Refusal kRefusals[] = {
@@ -231,6 +234,13 @@ const Refusal kRefusals[] = {
     {"a password file others can read", "0.0.0.0:0", 0644, nullptr, EACCES, "mode 0600"},
     {"a password file of mode 0400", "0.0.0.0:0", 0400, nullptr, EACCES, "(it has mode 0400)"},
     {"loopback with a readable password file", "0", 0640, nullptr, EACCES, "mode 0600"},
+    {"a link to a password file", "0.0.0.0:0", 0600, nullptr, ELOOP, "is a symbolic link", "link"},
+    {"a folder for a password file", "0.0.0.0:0", 0700, nullptr, EACCES, "not a regular file",
+     "folder"},
+    {"a FIFO for a password file", "0.0.0.0:0", 0600, nullptr, EACCES, "not a regular file",
+     "fifo"},
+    {"no password file there", "0.0.0.0:0", 0600, nullptr, ENOENT, "No such file", "missing"},
+    {"an empty password file", "0.0.0.0:0", 0600, nullptr, EINVAL, "holds no password", "empty"},
     {"a port out of range", "65536", -1, nullptr, EINVAL, "[ADDRESS:]PORT"},
     {"an IPv6 address without brackets", "::1:0", -1, nullptr, EINVAL, "brackets"},
     {"no port", "[::1]", -1, nullptr, EINVAL, "[ADDRESS:]PORT"},
@@ -253,10 +263,21 @@ TEST_F(RemoteView, ASettingItCannotMeetEndsTheViewerWithItsReason)
         }
         Launch l = client(where);
         if (r.password_mode >= 0) {
-            const fs::path file = work.path() / "password";
-            fs::remove(file);
-            std::ofstream(file) << "secret\n";
-            chmod(file.c_str(), static_cast<mode_t>(r.password_mode));
+            const fs::path file = work.path() / "password", good = work.path() / "good";
+            fs::remove_all(file);
+            const std::string is = r.file_is ? r.file_is : "";
+            if (is == "folder")
+                fs::create_directory(file);
+            else if (is == "fifo")
+                mkfifo(file.c_str(), 0600);
+            else if (is == "link")
+                fs::create_symlink(good, file);
+            else if (is != "missing")
+                std::ofstream(file) << (is == "empty" ? "\n" : "secret\n");
+            std::ofstream(good) << "secret\n";
+            chmod(good.c_str(), 0600);
+            if (is != "link" && is != "missing")
+                chmod(file.c_str(), static_cast<mode_t>(r.password_mode));
             l.env["FB_VIEWER_REMOTE_PASSWORD_FILE"] = file.string();
         }
         if (r.also) {

@@ -209,7 +209,13 @@ void remote_close(RemoteListen *l)
 uint32_t remote_password(const char *path, std::string *password, std::string *error)
 {
     const std::string name = path;
-    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Not through a link, whose target anyone may change; never waiting on
+    // a FIFO, which is refused below as what is no file.
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) {
+        *error = "the password file " + name + " is a symbolic link: name the file itself";
+        return ELOOP;
+    }
     if (fd < 0)
         return failed(errno, "cannot read the password file " + name, error);
     struct stat st {
@@ -219,7 +225,10 @@ uint32_t remote_password(const char *path, std::string *password, std::string *e
     ssize_t got = 0;
     if (fstat(fd, &st) != 0) {
         result = failed(errno, "cannot read the password file " + name, error);
-    } else if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 07777) != 0600) {
+    } else if (!S_ISREG(st.st_mode)) {
+        *error = "the password file " + name + " is not a regular file";
+        result = EACCES;
+    } else if (st.st_uid != geteuid() || (st.st_mode & 07777) != 0600) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
         *error = "the password file " + name + " must be a file of this user's with mode 0600 " +
