@@ -21,10 +21,6 @@ cleanup() {
 }
 trap cleanup EXIT
 start_xvfb
-status=0
-goal() { # what, value, most
-  if [ "$2" -le "$3" ]; then echo "$1 $2 <= $3 met"; else echo "$1 $2 <= $3 MISSED"; status=1; fi
-}
 
 # In a window: the counter waits for a line before its first frame.
 fifo=$work/go

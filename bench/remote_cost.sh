@@ -69,7 +69,6 @@ run() {
   [ -z "$counted" ] || cat "$work/counted"
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 99) }'; }
 alone=() with=() cost=() fps=() raw_bytes=() tight_bytes=()
 for r in $(seq "$rounds"); do
   alone+=("$(run frames | head -1)")
@@ -92,16 +91,7 @@ echo
 echo "percent of a core (median of $rounds)   viewer $v%   with one remote viewer $w%"
 echo "whole pictures a second to the remote viewer   $f"
 echo "a 32 x 32 sprite's frame on the wire           $rb bytes raw, $zb bytes with tight (raw size 4096)"
-status=0
-goal() { # what, value, limit, at least (1) or at most (0)
-  if awk -v r="$2" -v g="$3" -v least="$4" 'BEGIN { exit !(least ? r >= g : r <= g) }'; then
-    echo "$1 $2 $([ "$4" = 1 ] && echo '>=' || echo '<=') $3 met"
-  else
-    echo "$1 $2 $([ "$4" = 1 ] && echo '>=' || echo '<=') $3 MISSED"
-    status=1
-  fi
-}
-goal "whole pictures a second to one remote viewer   " "$f" 60 1
-goal "sprite's bytes a frame / its raw 4096 (x)       " "$(ratio "$rb" 4096)" 2 0
-goal "viewer with a remote viewer / without (x)       " "$c" 1.5 0
+goal_at_least "whole pictures a second to one remote viewer   " "$f" 60
+goal "sprite's bytes a frame / its raw 4096 (x)       " "$(ratio "$rb" 4096)" 2
+goal "viewer with a remote viewer / without (x)       " "$c" 1.5
 exit $status

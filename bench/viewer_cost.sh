@@ -94,16 +94,6 @@ echo
 echo "percent of a core (median of $rounds)   viewer $v%   plain SDL $p%"
 echo "X server meanwhile                       viewer $vx%   plain SDL $px%"
 echo "peak memory                              viewer $vm kB   plain SDL $pm kB"
-status=0
-goal() { # what, value, most
-  if awk -v r="$2" -v g="$3" 'BEGIN { exit !(r <= g) }'; then
-    echo "$1 $2 <= $3 met"
-  else
-    echo "$1 $2 <= $3 MISSED"
-    status=1
-  fi
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 99) }'; }
 goal "viewer / plain SDL, processor time (x)   " "$(ratio "$v" "$p")" 0.5
 goal "a 32 x 32 sprite at 60 a second (% core) " "$s" 5
 goal "minimised (% of a core)                  " "$m" 1

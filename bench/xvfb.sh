@@ -3,7 +3,9 @@
 # display of its own (1920 x 1200, so the viewer opens at twice the size),
 # exports DISPLAY and sets xvfb to its process id and work to a scratch
 # folder; stop_xvfb ends it and removes the folder. ticks and viewer_with
-# measure the viewers they start; median gives a run's figure of its rounds.
+# measure the viewers they start; median gives a run's figure of its rounds,
+# ratio the quotient of two; goal and goal_at_least say whether a figure is
+# within its goal, and set status to 1 (the script's exit status) if not.
 start_xvfb() {
   work=$(mktemp -d)
   Xvfb -displayfd 9 -screen 0 1920x1200x24 -nolisten tcp -noreset 9>"$work/display" 2>/dev/null &
@@ -36,3 +38,18 @@ viewer_with() {
 
 # The median of the numbers given.
 median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
+
+# The first number over the second, to two places (99 over nothing).
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 99) }'; }
+
+status=0
+goal() { figure_against "$1" "$2" '<=' "$3"; }          # what, value, at most
+goal_at_least() { figure_against "$1" "$2" '>=' "$3"; } # what, value, at least
+figure_against() { # what, value, <= or >=, limit
+  if awk -v r="$2" -v op="$3" -v g="$4" 'BEGIN { exit !(op == "<=" ? r <= g : r >= g) }'; then
+    echo "$1 $2 $3 $4 met"
+  else
+    echo "$1 $2 $3 $4 MISSED"
+    status=1
+  fi
+}
