@@ -123,13 +123,13 @@ done
 
 # The viewer's keys: "{SDLK_x," rows of its key table, as the page names them
 # (one character upper case, longer names capitalised: Escape).
-keys_in_source=$(cat "$src"/viewer/*.cpp | grep -o '{SDLK_[A-Za-z0-9_]*,' | sed 's/{SDLK_\(.*\),/\1/' |
+keys_in_source=$(cat "$src"/viewer/*/*.cpp | grep -o '{SDLK_[A-Za-z0-9_]*,' | sed 's/{SDLK_\(.*\),/\1/' |
   awk 'length($0) == 1 { print toupper($0); next }
        { print toupper(substr($0, 1, 1)) tolower(substr($0, 2)) }' | sort -u)
 keys_on_page=$(awk '/^\.SH/ { on = ($0 == ".SH KEYS"); next }
   on && /^\.T[PQ]/ { tag = 1; next } on && tag && /^\.B / { sub(/^\.B /, ""); gsub(/\\%/, ""); print } { tag = 0 }' \
   man1/Tevlar.Exe.1 | sort -u)
-[ -n "$keys_in_source" ] || fail "no key table ({SDLK_...,) found in $src/viewer"
+[ -n "$keys_in_source" ] || fail "no key table ({SDLK_...,) found in $src/viewer/*/"
 [ "$keys_in_source" = "$keys_on_page" ] ||
   fail "keys: the viewer handles [$(echo $keys_in_source)], Tevlar.Exe.1 lists [$(echo $keys_on_page)]"
 
