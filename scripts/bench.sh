@@ -20,7 +20,7 @@ build=$root/build/release
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target draw_bench convert_bench record_bench peer_bench pixels_bench \
   sprite_bench text_bench polygons_bench curves_bench frame_bench plain_window viewer animator input_latency \
-  frame_counter screen_frames framebuffer_shared remote_counter >/dev/null
+  frame_counter screen_frames framebuffer remote_counter >/dev/null
 core=$(($(nproc) - 1))
 status=0
 for b in draw_bench convert_bench record_bench peer_bench pixels_bench sprite_bench text_bench polygons_bench \
