@@ -15,7 +15,9 @@ namespace fb
 {
 
 // The viewer's program file, looked for in the current folder and on PATH.
-inline constexpr char kViewerName[] = "Tevlar.Exe";
+// A macro as well, so that string literals can be joined to it.
+#define FB_VIEWER_NAME "Tevlar.Exe"
+inline constexpr char kViewerName[] = FB_VIEWER_NAME;
 
 // Set by the library for each start.
 inline constexpr char kEnvStart[] = "FB_VIEWER_START"; // kStartForeground or kStartBackground
@@ -38,7 +40,7 @@ inline constexpr char kEnvRemoteWeb[] =
 inline constexpr char kEnvRender[] =
     "FB_VIEWER_RENDER"; // "gpu" or "surface": how the window paints
 
-inline constexpr char kLaunchUsage[] = "usage: Tevlar.Exe TITLE 0xSEGMENT 0xPID "
+inline constexpr char kLaunchUsage[] = "usage: " FB_VIEWER_NAME " TITLE 0xSEGMENT 0xPID "
                                        "(SEGMENT and PID as 8 hexadecimal digits)";
 
 // A number on the command line: "0x" and 8 upper-case hexadecimal digits.

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 // main.cpp - the viewer: attaches to the client's block, acknowledges, and
-// shows the picture in a window, or writes it to PNG files.
+// shows the picture through the outputs its environment asks for (a window,
+// PNG files, a recording, the remote view), until the client is gone.
 //
-// Environment: FB_VIEWER_SNAPSHOTS=DIR runs without a window and writes the
-// pictures into DIR; FB_VIEWER_START=background starts the window
-// minimised; FB_VIEWER_RECORD=FILE.gif records what is shown, window or
-// not, as an animated GIF; FB_VIEWER_LINGER=0 closes the window once the
-// client is gone; FB_VIEWER_LOG=FILE appends every line it says to FILE.
+// Environment: the variables it reads are the kEnv* names of launch.h, each
+// with its values there; Tevlar.Exe(1) describes them for users.
 #include "client_link.h"
 #include "input_link.h"
 #include "launch.h"
@@ -75,9 +73,9 @@ int main(int argc, char **argv)
     try {
         return run_viewer(argc, argv);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "Tevlar.Exe: stopped by an internal error: %s\n", e.what());
+        std::fprintf(stderr, FB_VIEWER_NAME ": stopped by an internal error: %s\n", e.what());
     } catch (...) {
-        std::fprintf(stderr, "Tevlar.Exe: stopped by an internal error\n");
+        std::fprintf(stderr, FB_VIEWER_NAME ": stopped by an internal error\n");
     }
     return kInternalError;
 }

@@ -189,7 +189,7 @@ uint32_t fb::start_viewer(FrameBlock *block, uint32_t block_name, int foreground
     viewer_title(title, fb_state.open_count);
     ++fb_state.open_count;
     if (uint32_t err = fb_plat_search_path(kViewerName, viewer, sizeof viewer)) {
-        fb_input_note("Tevlar.Exe was not found in the current folder or on PATH");
+        fb_input_note(FB_VIEWER_NAME " was not found in the current folder or on PATH");
         return err;
     }
     LaunchLine line;

@@ -103,15 +103,11 @@ TEST(ViewerLink, AnOpenThatShowsNothingSaysWhyAndThePictureStaysDrawable)
         int err;
         std::string message;
     } cases[] = {
-        {"no display",
-         {},
-         ENODEV,
-         "no display: set DISPLAY, or FB_VIEWER_SNAPSHOTS=DIR to save the pictures as PNG files"},
+        {"no display", {}, ENODEV, "no display" + kGoHeadless},
         {"a display out of reach",
          {{"DISPLAY", ":4093"}},
          EHOSTUNREACH,
-         "no display (cannot open :4093): set DISPLAY, or FB_VIEWER_SNAPSHOTS=DIR to save the "
-         "pictures as PNG files"},
+         "no display (cannot open :4093)" + kGoHeadless},
         {"a snapshot folder under a file",
          {{"FB_VIEWER_SNAPSHOTS", (work.path() / "a-file" / "snaps").string()}},
          ENOTDIR,

@@ -22,8 +22,7 @@ namespace
 {
 
 const std::string kViewer = std::string(VIEWER_DIR) + "/Tevlar.Exe";
-const std::string kNoDisplay =
-    "no display: set DISPLAY, or FB_VIEWER_SNAPSHOTS=DIR to save the pictures as PNG files";
+const std::string kNoDisplay = "no display" + kGoHeadless;
 
 // A picture that tells one block from another: `seed` picks the colours.
 void paint(Segment &block, uint8_t seed)
@@ -75,12 +74,10 @@ TEST_F(ViewerUse, NoDisplayOrOneThatCannotBeOpenedAcknowledgesSaysWhatToDoAndEnd
         {"nothing set", {}, "Tevlar.Exe: " + kNoDisplay},
         {"an X display that is not there",
          {{"DISPLAY", ":4093"}},
-         "Tevlar.Exe: no display (cannot open :4093): set DISPLAY, or "
-         "FB_VIEWER_SNAPSHOTS=DIR to save the pictures as PNG files"},
+         "Tevlar.Exe: no display (cannot open :4093)" + kGoHeadless},
         {"a Wayland display that is not there",
          {{"WAYLAND_DISPLAY", "fbtest-none"}},
-         "Tevlar.Exe: no display (cannot open fbtest-none): set DISPLAY, or "
-         "FB_VIEWER_SNAPSHOTS=DIR to save the pictures as PNG files"},
+         "Tevlar.Exe: no display (cannot open fbtest-none)" + kGoHeadless},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

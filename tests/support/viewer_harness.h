@@ -19,6 +19,12 @@
 namespace testutil
 {
 
+// What the viewer says after "no display" and what it could not open.
+inline const std::string kGoHeadless =
+    ": set DISPLAY, or go without a window: FB_VIEWER_SNAPSHOTS=DIR saves the pictures as PNG "
+    "files; with no display set, FB_VIEWER_RECORD=FILE.gif records them and "
+    "FB_VIEWER_REMOTE=PORT serves them to VNC viewers";
+
 // As the client writes numbers on the viewer's command line.
 std::string hex(unsigned v);
 

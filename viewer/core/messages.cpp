@@ -2,6 +2,7 @@
 // messages.cpp - the viewer's lines, to standard error and to the client.
 #include "messages.h"
 
+#include "launch.h"
 #include "os.h"
 
 #include <cstdio>
@@ -28,7 +29,7 @@ void messages_log(const char *path, uint32_t client_pid)
 
 void say(const std::string &line)
 {
-    std::string said = "Tevlar.Exe: " + line;
+    std::string said = FB_VIEWER_NAME ": " + line;
     std::fprintf(stderr, "%s\n", said.c_str());
     if (g_link)
         input_note(g_link, said);

@@ -134,7 +134,8 @@ bool setting_is(const char *name, const char *value);
 std::nullptr_t output_failed(OutputSetup *setup, uint32_t error, const std::string &line);
 
 // Every output, in the order they are made: X(name) for the maker
-// make_NAME_output in viewer/NAME.cpp. A maker returns nullptr when the
+// make_NAME_output, in files/recording.cpp, files/snapshots.cpp,
+// remote/remote.cpp and window/window.cpp. A maker returns nullptr when the
 // environment does not ask for its output, or when it cannot be made (said
 // on standard error, with setup->status set).
 #define VIEWER_OUTPUTS(X) X(recording) X(snapshots) X(remote) X(window)

@@ -4,11 +4,13 @@
 #ifndef VIEWER_SNAPSHOT_FOLDER_H
 #define VIEWER_SNAPSHOT_FOLDER_H
 
+#include "launch.h"
+
 #include <cstdint>
 #include <string>
 
 // The lock a live viewer holds in the folder it writes into.
-inline constexpr char kLockName[] = ".Tevlar.Exe.lock";
+inline constexpr char kLockName[] = "." FB_VIEWER_NAME ".lock";
 
 struct SnapshotFolder {
     std::string path; // where the pictures go

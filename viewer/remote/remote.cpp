@@ -242,7 +242,7 @@ class RemoteOutput final : public Output
     {
         rfbLog = quiet; // its lines are for its own programs; ours say what matters
         rfbErr = quiet;
-        char name[] = "Tevlar.Exe";
+        char name[] = FB_VIEWER_NAME;
         char *argv[] = {name, nullptr};
         int argc = 1;
         // The picture as it is: a byte a pixel through a colour map, a quarter

@@ -2,6 +2,7 @@
 // remote_web.cpp - the browser page's door on the remote view's port.
 #include "remote_web.h"
 
+#include "launch.h"
 #include "platform.h"
 
 #include <poll.h>
@@ -146,7 +147,7 @@ const char kRemotePage[] = R"(<!DOCTYPE html>
 <html>
 <head>
 <meta charset="utf-8">
-<title>Tevlar.Exe</title>
+<title>)" FB_VIEWER_NAME R"(</title>
 <style>
 html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
 #screen { width: 100%; height: 100%; }

@@ -3,6 +3,7 @@
 // descriptor its events come through.
 #include "display.h"
 
+#include "launch.h"
 #include "os.h"
 
 #include <SDL.h>
@@ -57,7 +58,11 @@ std::string no_display_message(const char *asked)
         text.append(" (SDL_VIDEODRIVER=").append(asked).append(": ").append(SDL_GetError()) += ')';
     else if (x || w)
         text.append(" (cannot open ").append(x ? x : w) += ')';
-    return text + ": set DISPLAY, or FB_VIEWER_SNAPSHOTS=DIR to save the pictures as PNG files";
+    // The ways to go without a window; a recording or a remote view goes
+    // without one only where no display is set (make_window_output).
+    return text + ": set DISPLAY, or go without a window: " + fb::kEnvSnapshots +
+           "=DIR saves the pictures as PNG files; with no display set, " + fb::kEnvRecord +
+           "=FILE.gif records them and " + fb::kEnvRemote + "=PORT serves them to VNC viewers";
 }
 
 } // namespace
