@@ -99,17 +99,10 @@ TEST_F(Circle, PointsOffThePictureAreLeftOutNotWrapped)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.cx << ", " << c.cy << ", " << c.r);
         Writes w;
-        // The walk, as plain arithmetic: these radii are far from overflow.
-        int k = 0, d = c.r, e = 0;
-        do {
-            add_step(w, c.cx, c.cy, k, d);
-            e += 2 * k + 1;
-            if (e > c.r) {
-                e -= 2 * d + 2;
-                --d;
-            }
-            ++k;
-        } while (k <= d);
+        ref::circle_walk(c.cx, c.cy, c.r, [&](int64_t x, int64_t y) {
+            if (x >= 0 && x < FB_WIDTH && y >= 0 && y < FB_HEIGHT)
+                w.point(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+        });
         expect_writes(
             block, [&] { fb_circle(c.cx, c.cy, c.r); }, w);
     }

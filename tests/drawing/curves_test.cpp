@@ -75,28 +75,10 @@ bool on_picture(int64_t x, int64_t y)
     return x >= 0 && x < FB_WIDTH && y >= 0 && y < FB_HEIGHT;
 }
 
-// The walk of circle.cpp's header, a step at a time in 64 bits, calling
-// put(x, y) for each of the eight points of every step.
-template <typename Put> void walk_circle(int64_t cx, int64_t cy, int64_t r, Put put)
-{
-    int64_t k = 0, d = r, e = 0;
-    do {
-        for (auto [x, y] :
-             {std::pair{-d, k}, {-k, d}, {k, d}, {d, k}, {d, -k}, {k, -d}, {-k, -d}, {-d, -k}})
-            put(cx + x, cy + y);
-        e += 2 * k + 1;
-        if (e > r) {
-            e -= 2 * d + 2;
-            --d;
-        }
-        ++k;
-    } while (k <= d);
-}
-
-Mask circle_mask(int64_t cx, int64_t cy, int64_t r)
+Mask circle_mask(int32_t cx, int32_t cy, int32_t r)
 {
     Mask m(FB_WIDTH * FB_HEIGHT, 0);
-    walk_circle(cx, cy, r, [&](int64_t x, int64_t y) {
+    ref::circle_walk(cx, cy, r, [&](int64_t x, int64_t y) {
         if (on_picture(x, y))
             m[size_t(y * FB_WIDTH + x)] = 1;
     });
@@ -105,11 +87,11 @@ Mask circle_mask(int64_t cx, int64_t cy, int64_t r)
 
 // Each row from the circle's leftmost to its rightmost point there, found
 // among all of the walk's points, on the picture or off it.
-Mask disc_mask(int64_t cx, int64_t cy, int64_t r)
+Mask disc_mask(int32_t cx, int32_t cy, int32_t r)
 {
     Mask m(FB_WIDTH * FB_HEIGHT, 0);
     std::vector<int64_t> left(FB_HEIGHT, INT64_MAX), right(FB_HEIGHT, INT64_MIN);
-    walk_circle(cx, cy, r, [&](int64_t x, int64_t y) {
+    ref::circle_walk(cx, cy, r, [&](int64_t x, int64_t y) {
         if (y >= 0 && y < FB_HEIGHT) {
             left[size_t(y)] = std::min(left[size_t(y)], x);
             right[size_t(y)] = std::max(right[size_t(y)], x);

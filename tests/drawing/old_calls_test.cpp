@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A program that uses none of the extensions sees the block, byte for byte,
-// as it did before they came: a scene of every older drawing call, edges
-// and overlaps included, against the block's checksum from then.
+// A program that uses only the first calls (palette entries, lines,
+// rectangles, boxes, circles, pixels, frames) sees the block byte for byte
+// as it always has: a scene of those calls, edges and overlaps included,
+// against the stored picture of it (which says where it differs) and the
+// checksum of the whole block.
+#include "png_reader.h"
 #include "surface_fixture.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -47,11 +51,38 @@ uint64_t checksum(const void *data, size_t n)
     return h;
 }
 
+// The first palette entry that differs from the stored picture's, or "".
+std::string palette_difference(const FrameBlock *block, const IndexedImage &stored)
+{
+    if (stored.palette.size() != FB_PALETTE_SIZE)
+        return "the stored picture has " + std::to_string(stored.palette.size()) + " colours";
+    for (size_t i = 0; i < FB_PALETTE_SIZE; ++i) {
+        const PaletteEntry &e = block->palette[i];
+        Rgb got{e.red, e.green, e.blue};
+        if (!(got == stored.palette[i]))
+            return "palette entry " + std::to_string(i) + ": expected " +
+                   describe(stored.palette[i]) + ", got " + describe(got);
+    }
+    return "";
+}
+
 TEST(OlderCalls, DrawTheBlockByteForByteAsBefore)
 {
     FrameBlock *block = open_surface_without_viewer();
     ASSERT_NE(block, nullptr);
     draw_scene_with_the_older_calls();
+    const IndexedImage stored = read_indexed_png(OLD_CALLS_PICTURE);
+    ASSERT_EQ(stored.color_type, 3) << "no 8-bit palette picture at " << OLD_CALLS_PICTURE;
+    ASSERT_EQ(stored.width * stored.height, FB_WIDTH * FB_HEIGHT);
+    EXPECT_EQ(first_difference(block->pixels,
+                               reinterpret_cast<const uint8_t(*)[FB_WIDTH]>(stored.indices.data())),
+              "");
+    EXPECT_EQ(palette_difference(block, stored), "");
+    EXPECT_EQ(block->draw_mode, FB_MODE_XOR);
+    EXPECT_EQ(block->current_color, 4 * 40 + 3);
+    EXPECT_EQ(block->frame_flag, FB_FLAG_CHANGED);
+    EXPECT_EQ(block->palette_flag, FB_FLAG_CHANGED);
+    // The rest (the reserved bytes, the frame count) and all of it at once.
     EXPECT_EQ(checksum(block, FB_BLOCK_SIZE), 0x261bbb8e9445c61full);
     fb_close();
 }

@@ -42,6 +42,32 @@ void thick_line(FrameBlock *b, const Edges &e, int32_t x1, int32_t y1, int32_t x
                 uint32_t width);
 void flood_fill(FrameBlock *b, const Edges &e, int32_t x, int32_t y);
 
+// The circle's octant walk step by step from k = 0, in wrap-around signed 32-bit
+// arithmetic done in 64 bits and cut to 32, each point given to put(x, y).
+// Radii from 2^30 on overflow it (INT32_MAX never ends), so the tests keep
+// below that.
+template <typename Put> void circle_walk(int32_t cx, int32_t cy, int32_t r, Put put)
+{
+    auto w = [](int64_t v) { return int32_t(uint32_t(uint64_t(v))); };
+    int32_t k = 0, d = r, e = 0;
+    do {
+        put(int64_t(cx) - d, int64_t(cy) + k);
+        put(int64_t(cx) - k, int64_t(cy) + d);
+        put(int64_t(cx) + k, int64_t(cy) + d);
+        put(int64_t(cx) + d, int64_t(cy) + k);
+        put(int64_t(cx) + d, int64_t(cy) - k);
+        put(int64_t(cx) + k, int64_t(cy) - d);
+        put(int64_t(cx) - k, int64_t(cy) - d);
+        put(int64_t(cx) - d, int64_t(cy) - k);
+        e = w(int64_t(e) + 2 * int64_t(k) + 1);
+        if (e > r) {
+            e = w(int64_t(e) - (2 * int64_t(d) + 2));
+            d = w(int64_t(d) - 1);
+        }
+        k = w(int64_t(k) + 1);
+    } while (k <= d);
+}
+
 // A sloped line's side steps after i of its n main steps, m being the
 // shorter extent: the walk's count in closed form, for lines too long to
 // walk step by step.
