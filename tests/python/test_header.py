@@ -91,6 +91,8 @@ def test_every_function_is_declared_with_the_headers_types():
     problems += [
         "%s: declared, but not in the header" % n for n in set(declared) - set(header_functions())
     ]
+    if not problems and list(declared) != list(header_functions()):
+        problems.append("the module's table is not in the header's order")
     assert not problems, "\n".join(problems)
 
 
