@@ -97,7 +97,7 @@ typedef struct PaletteEntry {
     uint8_t green;
     uint8_t red;
     uint8_t reserved;
-} PaletteEntry;
+} FbPaletteEntry;
 
 /* The shared block, byte for byte as the viewer reads it. */
 typedef struct FrameBlock {
@@ -109,11 +109,17 @@ typedef struct FrameBlock {
                                 fb_frame_end), even after; 0 if never used */
     uint8_t reserved_end[4];
     uint32_t palette_count; /* number of valid palette entries */
-    PaletteEntry palette[FB_PALETTE_SIZE];
+    FbPaletteEntry palette[FB_PALETTE_SIZE];
     uint8_t pixels[FB_HEIGHT][FB_WIDTH]; /* palette indices, row 0 first */
     uint32_t frame_flag;                 /* FB_FLAG_*: pixel hand-shake */
     uint32_t palette_flag;               /* FB_FLAG_*: palette hand-shake */
-} FrameBlock;
+} FbFrameBlock;
+
+/* The same two types without the prefix, which are also their structure
+ * tags (struct PaletteEntry, struct FrameBlock). The prefixed names are the
+ * ones least likely to clash with a program's own. */
+typedef struct PaletteEntry PaletteEntry;
+typedef struct FrameBlock FrameBlock;
 
 /* One event, 16 bytes, in the byte order of the machine. */
 typedef struct FbEvent {
@@ -138,19 +144,19 @@ typedef struct FbEvent {
 #define FB_STATIC_ASSERT(cond, msg)                                                                \
     typedef char FB_CONCAT(fb_layout_check_, __LINE__)[(cond) ? 1 : -1]
 #endif
-FB_STATIC_ASSERT(sizeof(PaletteEntry) == 4, "PaletteEntry is 4 bytes");
-FB_STATIC_ASSERT(offsetof(FrameBlock, block_size) == 0, "block_size at 0");
-FB_STATIC_ASSERT(offsetof(FrameBlock, draw_mode) == 4, "draw_mode at 4");
-FB_STATIC_ASSERT(offsetof(FrameBlock, current_color) == 5, "current_color at 5");
-FB_STATIC_ASSERT(offsetof(FrameBlock, reserved) == 6, "reserved at 6");
-FB_STATIC_ASSERT(offsetof(FrameBlock, frame_sequence) == 8, "frame_sequence at 8");
-FB_STATIC_ASSERT(offsetof(FrameBlock, reserved_end) == 12, "reserved_end at 12");
-FB_STATIC_ASSERT(offsetof(FrameBlock, palette_count) == 16, "palette_count at 16");
-FB_STATIC_ASSERT(offsetof(FrameBlock, palette) == 20, "palette at 20");
-FB_STATIC_ASSERT(offsetof(FrameBlock, pixels) == 1044, "pixels at 1044");
-FB_STATIC_ASSERT(offsetof(FrameBlock, frame_flag) == 308244, "frame_flag at 308244");
-FB_STATIC_ASSERT(offsetof(FrameBlock, palette_flag) == 308248, "palette_flag at 308248");
-FB_STATIC_ASSERT(sizeof(FrameBlock) == FB_BLOCK_SIZE, "FrameBlock is FB_BLOCK_SIZE bytes");
+FB_STATIC_ASSERT(sizeof(FbPaletteEntry) == 4, "FbPaletteEntry is 4 bytes");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, block_size) == 0, "block_size at 0");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, draw_mode) == 4, "draw_mode at 4");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, current_color) == 5, "current_color at 5");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, reserved) == 6, "reserved at 6");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, frame_sequence) == 8, "frame_sequence at 8");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, reserved_end) == 12, "reserved_end at 12");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, palette_count) == 16, "palette_count at 16");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, palette) == 20, "palette at 20");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, pixels) == 1044, "pixels at 1044");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, frame_flag) == 308244, "frame_flag at 308244");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, palette_flag) == 308248, "palette_flag at 308248");
+FB_STATIC_ASSERT(sizeof(FbFrameBlock) == FB_BLOCK_SIZE, "FbFrameBlock is FB_BLOCK_SIZE bytes");
 FB_STATIC_ASSERT(sizeof(FbEvent) == 16, "FbEvent is 16 bytes");
 FB_STATIC_ASSERT(offsetof(FbEvent, key) == 4, "key at 4");
 FB_STATIC_ASSERT(offsetof(FbEvent, x) == 8, "x at 8");
@@ -196,7 +202,7 @@ FB_API uint32_t fb_close(void);
 
 /* The block of the open picture, for reading the picture back; NULL when no
  * picture is open. */
-FB_API FrameBlock *fb_block(void);
+FB_API FbFrameBlock *fb_block(void);
 
 /* ---- the viewer ---- */
 
@@ -255,7 +261,7 @@ FB_API void fb_set_palette(uint32_t index, int red, int green, int blue);
  * blue, green and red) and raises palette_flag once. Entries at or past
  * palette_count are left out; first + count may exceed 2^32 - 1. NULL
  * entries, or count 0, do nothing. The entries may be the block's own. */
-FB_API void fb_set_palette_range(uint32_t first, uint32_t count, const PaletteEntry *entries);
+FB_API void fb_set_palette_range(uint32_t first, uint32_t count, const FbPaletteEntry *entries);
 
 /* Values of fb_use_palette. */
 enum {

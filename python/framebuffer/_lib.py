@@ -6,7 +6,7 @@ import os
 
 __all__ = ["FbEvent", "PaletteEntry", "DECLARATIONS", "lib", "library_path"]
 
-# Offsets in the block (FrameBlock).
+# Offsets in the block (FbFrameBlock).
 PALETTE_AT = 20
 PIXELS_AT = 1044
 

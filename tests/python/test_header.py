@@ -21,8 +21,8 @@ C_TYPES = {
     "const char*": ctypes.c_char_p,
     "const uint8_t*": ctypes.c_void_p,
     "const int32_t*": ctypes.c_void_p,
-    "const PaletteEntry*": ctypes.c_void_p,
-    "FrameBlock*": ctypes.c_void_p,
+    "const FbPaletteEntry*": ctypes.c_void_p,
+    "FbFrameBlock*": ctypes.c_void_p,
     "FbEvent*": ctypes.POINTER(_lib.FbEvent),
     "int*": ctypes.POINTER(ctypes.c_int),
 }
