@@ -75,7 +75,8 @@ for page in "${pages[@]}"; do
   render "$page" >"$tmp/text"
   n=${page##*.}
   IFS='|' read -r -a more <<<"${wanted[$n]}"
-  # A function that returns a uint32_t returns an errno value: it has ERRORS.
+  # A function that returns a uint32_t has ERRORS: most such results are
+  # errno values, and the pages of the rest say there what they have instead.
   section "$tmp/text" SYNOPSIS | grep '^ *uint32_t fb_' >/dev/null && more+=("ERRORS")
   for s in "${common[@]}" "${more[@]}"; do
     grep -qx "$s" "$tmp/text" || fail "$page: no $s section"

@@ -6,17 +6,44 @@
  * drawing operation it raises frame_flag, after every palette change
  * palette_flag, and the viewer repaints when it sees them.
  *
- * Coordinates are unsigned: column 0..639, row 0..479. A negative value
- * passed by a caller is a very large coordinate and lies off the picture to
- * the right or below (unless fb_set_edges says otherwise, below). Drawing
- * operations never fail; what happens off the picture is stated with each
- * one. Drawing while no surface is open does nothing.
+ * Column 0..639, row 0..479. Drawing operations never fail; what happens
+ * off the picture is stated with each one, and every drawing call leaves
+ * out what lies outside the clip rectangle (fb_set_clip). Drawing while no
+ * picture is open does nothing.
+ *
+ * Types, by one rule:
+ *   int32_t   the coordinates, radii and angles of the calls that take
+ *             them signed under either edge rule, anywhere in the 32-bit
+ *             range, and cut what lies off the picture rather than move
+ *             it onto the edge: fb_circle, fb_disc, the ellipse, arc, pie
+ *             and polygon calls, fb_thick_line, fb_flood_fill,
+ *             fb_put_sprite, fb_text and fb_set_clip;
+ *   uint32_t  the coordinates of fb_line, fb_rect, fb_box and
+ *             fb_put_pixels, which follow fb_set_edges: under
+ *             FB_EDGES_CLAMP, as fb_open starts, a negative value passed
+ *             by a caller is a very large coordinate and lies off the
+ *             picture to the right or below (each call says what it does
+ *             then), under FB_EDGES_CUT the same bits are signed; sizes,
+ *             counts, indices, keys, rates, times and flags; and the
+ *             results of the calls that can fail, errno values with 0 for
+ *             success (fb_open, fb_close, fb_save_png, fb_input_enable);
+ *   size_t    strides.
+ * The exceptions: fb_open also returns 1, for a picture already open;
+ * fb_set_color and fb_set_palette's red, green and blue are int, of which
+ * the low 8 bits count; fb_set_mode, fb_set_edges, fb_use_palette and
+ * fb_set_text_style's direction take an int, one of their named values;
+ * fb_open's foreground and fb_set_linger's keep are int, non-zero for yes;
+ * fb_viewer_alive, fb_poll_event, fb_wait_event and fb_key_down answer
+ * with an int, and fb_event_fd's descriptor is an int; fb_mouse gives the
+ * position in int *x and *y; fb_mouse's mask of buttons, fb_text_width's
+ * width and fb_frame_wait's count of ticks are uint32_t results that are
+ * no errno values; FbEvent's x and y are int16_t.
  *
  * Usable from C (C89 on) and C++ (C++98 on). The library is single-threaded:
  * call it from one thread only.
  *
  * fork(): the picture belongs to the process that opened it. A child made
- * by fork() inherits no open surface: fb_block() is NULL there, drawing
+ * by fork() inherits no open picture: fb_block() is NULL there, drawing
  * does nothing, and the child's exit, exec or death by a signal leaves the
  * parent's picture and viewer alone. The child may open a picture of its
  * own.
@@ -41,6 +68,8 @@
 extern "C" {
 #endif
 
+/* ---- types ---- */
+
 #define FB_WIDTH 640
 #define FB_HEIGHT 480
 #define FB_PALETTE_SIZE 256
@@ -62,12 +91,13 @@ enum {
     FB_FLAG_GONE = 2     /* written by the client: it closed or is ending */
 };
 
+/* One palette entry, as the block holds it. */
 typedef struct PaletteEntry {
     uint8_t blue;
     uint8_t green;
     uint8_t red;
     uint8_t reserved;
-} PaletteEntry;
+} FbPaletteEntry;
 
 /* The shared block, byte for byte as the viewer reads it. */
 typedef struct FrameBlock {
@@ -79,11 +109,28 @@ typedef struct FrameBlock {
                                 fb_frame_end), even after; 0 if never used */
     uint8_t reserved_end[4];
     uint32_t palette_count; /* number of valid palette entries */
-    PaletteEntry palette[FB_PALETTE_SIZE];
+    FbPaletteEntry palette[FB_PALETTE_SIZE];
     uint8_t pixels[FB_HEIGHT][FB_WIDTH]; /* palette indices, row 0 first */
     uint32_t frame_flag;                 /* FB_FLAG_*: pixel hand-shake */
     uint32_t palette_flag;               /* FB_FLAG_*: palette hand-shake */
-} FrameBlock;
+} FbFrameBlock;
+
+/* The same two types without the prefix, which are also their structure
+ * tags (struct PaletteEntry, struct FrameBlock). The prefixed names are the
+ * ones least likely to clash with a program's own. */
+typedef struct PaletteEntry PaletteEntry;
+typedef struct FrameBlock FrameBlock;
+
+/* One event, 16 bytes, in the byte order of the machine. */
+typedef struct FbEvent {
+    uint8_t type;     /* FB_EV_* */
+    uint8_t mods;     /* FB_MOD_* held */
+    uint8_t button;   /* 1 left, 2 middle, 3 right */
+    uint8_t flags;    /* FB_EVF_* */
+    uint32_t key;     /* KEY_*: an FB_KEY_* code; TEXT: a code point; DROPPED: a count */
+    int16_t x, y;     /* the picture pixel under the pointer, -1 outside; WHEEL: steps */
+    uint32_t time_ms; /* the viewer's clock */
+} FbEvent;
 
 /* Layout checks at compile time, in whatever form the dialect has. */
 #if defined(__cplusplus) && __cplusplus >= 201103L
@@ -97,26 +144,35 @@ typedef struct FrameBlock {
 #define FB_STATIC_ASSERT(cond, msg)                                                                \
     typedef char FB_CONCAT(fb_layout_check_, __LINE__)[(cond) ? 1 : -1]
 #endif
-FB_STATIC_ASSERT(sizeof(PaletteEntry) == 4, "PaletteEntry is 4 bytes");
-FB_STATIC_ASSERT(offsetof(FrameBlock, block_size) == 0, "block_size at 0");
-FB_STATIC_ASSERT(offsetof(FrameBlock, draw_mode) == 4, "draw_mode at 4");
-FB_STATIC_ASSERT(offsetof(FrameBlock, current_color) == 5, "current_color at 5");
-FB_STATIC_ASSERT(offsetof(FrameBlock, reserved) == 6, "reserved at 6");
-FB_STATIC_ASSERT(offsetof(FrameBlock, frame_sequence) == 8, "frame_sequence at 8");
-FB_STATIC_ASSERT(offsetof(FrameBlock, reserved_end) == 12, "reserved_end at 12");
-FB_STATIC_ASSERT(offsetof(FrameBlock, palette_count) == 16, "palette_count at 16");
-FB_STATIC_ASSERT(offsetof(FrameBlock, palette) == 20, "palette at 20");
-FB_STATIC_ASSERT(offsetof(FrameBlock, pixels) == 1044, "pixels at 1044");
-FB_STATIC_ASSERT(offsetof(FrameBlock, frame_flag) == 308244, "frame_flag at 308244");
-FB_STATIC_ASSERT(offsetof(FrameBlock, palette_flag) == 308248, "palette_flag at 308248");
-FB_STATIC_ASSERT(sizeof(FrameBlock) == FB_BLOCK_SIZE, "FrameBlock is FB_BLOCK_SIZE bytes");
+FB_STATIC_ASSERT(sizeof(FbPaletteEntry) == 4, "FbPaletteEntry is 4 bytes");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, block_size) == 0, "block_size at 0");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, draw_mode) == 4, "draw_mode at 4");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, current_color) == 5, "current_color at 5");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, reserved) == 6, "reserved at 6");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, frame_sequence) == 8, "frame_sequence at 8");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, reserved_end) == 12, "reserved_end at 12");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, palette_count) == 16, "palette_count at 16");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, palette) == 20, "palette at 20");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, pixels) == 1044, "pixels at 1044");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, frame_flag) == 308244, "frame_flag at 308244");
+FB_STATIC_ASSERT(offsetof(FbFrameBlock, palette_flag) == 308248, "palette_flag at 308248");
+FB_STATIC_ASSERT(sizeof(FbFrameBlock) == FB_BLOCK_SIZE, "FbFrameBlock is FB_BLOCK_SIZE bytes");
+FB_STATIC_ASSERT(sizeof(FbEvent) == 16, "FbEvent is 16 bytes");
+FB_STATIC_ASSERT(offsetof(FbEvent, key) == 4, "key at 4");
+FB_STATIC_ASSERT(offsetof(FbEvent, x) == 8, "x at 8");
+FB_STATIC_ASSERT(offsetof(FbEvent, time_ms) == 12, "time_ms at 12");
+#undef FB_STATIC_ASSERT
+#undef FB_CONCAT
+#undef FB_CONCAT_
+
+/* ---- open and close ---- */
 
 /* Opens the picture: a white block, an inverted grey palette (index 0
  * white, 255 black), drawing colour 255. Then starts the viewer "Tevlar.Exe",
  * found in the current directory or on PATH, in the foreground and visible
  * (foreground non-zero) or in the background and minimised (0), and waits
  * up to about 6 s for it to say whether it can show the picture and to
- * acknowledge; a silent viewer is no failure. Returns 0, 1 if a surface is
+ * acknowledge; a silent viewer is no failure. Returns 0, 1 if a picture is
  * already open, the errno value of the first system call that failed
  * (ENOENT: no viewer found), or what the viewer could not do:
  *   ENODEV       no display (none named, or no display system at all);
@@ -129,7 +185,7 @@ FB_STATIC_ASSERT(sizeof(FrameBlock) == FB_BLOCK_SIZE, "FrameBlock is FB_BLOCK_SI
  *   EINVAL       FB_VIEWER_SNAPSHOTS_MODE is none of every, latest, final;
  *   ESRCH        the viewer ended before it acknowledged (a crash, a kill).
  * fb_viewer_message says more in each case. Once the block exists the
- * surface stays open after a later failure: drawing works without a viewer
+ * picture stays open after a later failure: drawing works without a viewer
  * and fb_close releases it. If the process ends while open, the block is
  * released and the viewer told, also on the usual fatal signals. */
 FB_API uint32_t fb_open(int foreground);
@@ -141,15 +197,17 @@ FB_API uint32_t fb_open(int foreground);
  * exit-time release waits too); any other viewer is not waited for.
  * Returns 0, or the errno value of withdrawing the exit-time release
  * (ENOENT when no open got as far as arranging it); a second close returns
- * 0 and does nothing. The surface may be opened again. */
+ * 0 and does nothing. The picture may be opened again. */
 FB_API uint32_t fb_close(void);
 
-/* The block of the open surface, for reading the picture back; NULL when no
- * surface is open. */
-FB_API FrameBlock *fb_block(void);
+/* The block of the open picture, for reading the picture back; NULL when no
+ * picture is open. */
+FB_API FbFrameBlock *fb_block(void);
 
-/* ---- the viewer: what the program knows of it, and asks of it ---------
- * Extensions; none of them writes into the block. */
+/* ---- the viewer ---- */
+
+/* What the program knows of its viewer and asks of it. None of these
+ * writes into the block. */
 
 /* 1 while a viewer shows or writes the open picture; 0 once it has ended
  * (its window closed, or it was killed), when it said at the start that it
@@ -182,7 +240,11 @@ FB_API void fb_set_title(const char *title);
  * value counts as 1. With no picture open it does nothing. */
 FB_API void fb_set_linger(int keep);
 
-/* ---- drawing ------------------------------------------------------------ */
+/* ---- pen and palette ---- */
+
+/* The palette calls set only the entries below palette_count (and below
+ * FB_PALETTE_SIZE); each keeps its reserved byte. They raise palette_flag
+ * once, and not at all when they set no entry. */
 
 /* Sets the drawing colour to the low 8 bits of color. Raises no flag. */
 FB_API void fb_set_color(int color);
@@ -194,6 +256,71 @@ FB_API void fb_set_mode(int mode);
 /* Sets palette entry index to the low 8 bits of red, green and blue and
  * raises palette_flag. An index at or beyond palette_count is ignored. */
 FB_API void fb_set_palette(uint32_t index, int red, int green, int blue);
+
+/* Sets count palette entries from first to entries[0..count-1] (their
+ * blue, green and red) and raises palette_flag once. Entries at or past
+ * palette_count are left out; first + count may exceed 2^32 - 1. NULL
+ * entries, or count 0, do nothing. The entries may be the block's own. */
+FB_API void fb_set_palette_range(uint32_t first, uint32_t count, const FbPaletteEntry *entries);
+
+/* Values of fb_use_palette. */
+enum {
+    FB_PALETTE_OPENING = 0, /* fb_open's: index i is grey 255 - i, 0 white */
+    FB_PALETTE_GREY = 1,    /* index i is grey i, 0 black to 255 white */
+    FB_PALETTE_VGA = 2      /* the VGA's default 256 colours, scaled to 8 bits */
+};
+
+/* Loads the whole standard palette which, one of FB_PALETTE_*, as one
+ * change: palette_flag is raised once. Any other value changes nothing. */
+FB_API void fb_use_palette(int which);
+
+/* ---- edges and the clip rectangle ---- */
+
+/* Both settings belong to the open picture: fb_open starts with
+ * FB_EDGES_CLAMP and the whole picture as the clip rectangle, and with no
+ * picture open they do nothing. They raise no flag. */
+
+/* Values of fb_set_edges. */
+enum {
+    FB_EDGES_CLAMP = 0, /* the rules stated with each call */
+    FB_EDGES_CUT = 1    /* coordinates are signed, and what lies off the picture is cut */
+};
+
+/* Sets how fb_line, fb_rect, fb_box and fb_put_pixels read their
+ * coordinates from now on: FB_EDGES_CLAMP, the rules stated with each, or
+ * FB_EDGES_CUT, under which they take the bits passed as signed 32-bit
+ * values (fb_line(-20, 5, 100, 5) from C starts at column -20) and draw
+ * exactly what the same call would draw on an unbounded picture, cut at
+ * its edges: a line's pixels are those of the same line walked from
+ * (x1, y1), each written as often, a rectangle's edges and a box's rows are
+ * cut rather than moved, and fb_put_pixels puts the part of its source
+ * that lands on the picture. fb_circle, fb_put_sprite, fb_text and the
+ * disc, ellipse, arc, pie, polygon, thick line and flood fill calls take
+ * signed values under either rule. Any other value changes nothing. */
+FB_API void fb_set_edges(int rule);
+
+/* Sets the clip rectangle, corners inclusive and in any order, itself cut
+ * to the picture: every drawing call (fb_line, fb_rect, fb_box, fb_circle,
+ * fb_disc, fb_ellipse, fb_fill_ellipse, fb_arc, fb_pie, fb_polygon,
+ * fb_fill_polygon, fb_thick_line, fb_flood_fill, fb_put_pixels,
+ * fb_put_sprite and fb_text) leaves out what lies outside it (after
+ * FB_EDGES_CLAMP's clamping, where that applies), and otherwise draws as
+ * it would without it: what is drawn inside is written as often as
+ * before. fb_set_clip(0, 0, 639, 479), or any rectangle that covers the
+ * picture, is the opening state; one off the picture draws nothing,
+ * though the calls still raise frame_flag. */
+FB_API void fb_set_clip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+/* ---- lines, rectangles and shapes ---- */
+
+/* From fb_disc on, the values are signed under either edge rule; what
+ * lies off the picture or outside the clip rectangle is cut, never moved,
+ * and the cost follows the part that can be visible (for discs, ellipses,
+ * arcs and pies the rows that can be), whatever the centre and radii.
+ * Each of those calls is drawn in the current colour and draw mode, writes
+ * each of its pixels exactly once (so XOR twice restores the picture) and
+ * raises frame_flag once, also when nothing is visible (inside a frame,
+ * fb_frame_end does). A negative radius draws nothing. */
 
 /* Draws a line from (x1, y1) to (x2, y2), both end points included.
  * Coordinates off the picture are moved onto its last column or row, not
@@ -230,16 +357,6 @@ FB_API void fb_box(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
  * as the values are signed and cut under either. */
 FB_API void fb_circle(int32_t cx, int32_t cy, int32_t r);
 
-/* ---- discs, ellipses, arcs and pie slices -------------------------------
- * Extensions too: a program that calls none of these draws exactly as
- * described above. Their values are signed under either edge rule; what
- * lies off the picture or outside the clip rectangle is cut, never moved,
- * and the cost follows the rows that can be visible, whatever the centre
- * and radii. Each is drawn in the current colour and draw mode, writes
- * each of its pixels once (so XOR twice restores the picture) and raises
- * frame_flag once, also when nothing is visible (inside a frame,
- * fb_frame_end does). A negative radius draws nothing. */
-
 /* Fills the disc of radius r around (cx, cy): on each row, every pixel
  * from the leftmost to the rightmost point that fb_circle(cx, cy, r)
  * draws on that row, so the disc covers that circle exactly. r = 0 is the
@@ -271,15 +388,6 @@ FB_API void fb_fill_ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry);
  * decided exactly. A thin slice of a small circle may hold no pixel. */
 FB_API void fb_arc(int32_t cx, int32_t cy, int32_t r, int32_t start, int32_t end);
 FB_API void fb_pie(int32_t cx, int32_t cy, int32_t r, int32_t start, int32_t end);
-
-/* ---- polygons, thick lines and flood fill -------------------------------
- * Extensions: a program that calls none of these draws exactly as without
- * them. Their coordinates are signed under either edge rule, anywhere in
- * the 32-bit range; what lies off the picture or outside the clip
- * rectangle is cut, and the cost follows the part that can be visible.
- * Each writes every pixel it draws exactly once, in the current colour and
- * draw mode, and raises frame_flag once (inside a frame, fb_frame_end
- * does), also when nothing was visible. */
 
 /* Draws the closed outline through the n points xy[0], xy[1] (x, y of the
  * first), ..., xy[2n-2], xy[2n-1]: the pixels of the lines from each point
@@ -325,6 +433,86 @@ FB_API void fb_thick_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32
  * recurses; the time follows the region's runs of pixels in rows. */
 FB_API void fb_flood_fill(int32_t x, int32_t y);
 
+/* ---- pixels and sprites ---- */
+
+/* Copies a width x height rectangle of palette indices, rows stride bytes
+ * apart, to the picture with its top-left corner at (x, y), combining each
+ * with the pixel there by the draw mode, as drawing does. What lies off
+ * the picture is cut, not clamped. The source may be part of the picture
+ * itself: it is read whole before anything is written. Raises frame_flag
+ * once (inside a frame, fb_frame_end does). A width or height of 0, or
+ * NULL pixels, does nothing. */
+FB_API void fb_put_pixels(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                          const uint8_t *pixels, size_t stride);
+
+/* The key of fb_put_sprite that leaves no pixel out. */
+#define FB_NO_KEY 256u
+
+/* Copies a width x height rectangle of palette indices, rows stride bytes
+ * apart, to the picture with its top-left corner at (x, y), as
+ * fb_put_pixels does, but leaving out every source pixel equal to key.
+ * x and y are signed whatever the edge rule: what lies off the picture or
+ * outside the clip rectangle is cut. key is a palette index 0..255;
+ * FB_NO_KEY (or any value above 255) copies every pixel. Raises
+ * frame_flag once (inside a frame, fb_frame_end does). A width or height
+ * of 0, or NULL pixels, does nothing. */
+FB_API void fb_put_sprite(int32_t x, int32_t y, uint32_t width, uint32_t height,
+                          const uint8_t *pixels, size_t stride, uint32_t key);
+
+/* ---- text ---- */
+
+/* A built-in 8 x 16 bitmap font: the VGA console font of Linux; what it
+ * lacks of the ranges below comes from the Fixed console font and then the
+ * Terminus font of the same size, and the box drawing lines all from
+ * Terminus, so that they meet. It has ASCII, Latin-1 and Latin Extended-A
+ * whole (U+0020 to U+007E, U+00A0 to U+017F); modern Greek (U+0384 to
+ * U+03CE, and U+03D1, 03D5, 03F0 to 03F4); the Cyrillic U+0400 to U+045F,
+ * 0462, 0463, 046A, 046B, 0490 to 04C2, 04D0 to 04DF, 04E2 to 04F5, 04F8
+ * and 04F9; the box drawing lines U+2500 to U+257F but for the dashed
+ * U+2504 to 2507 and 254C to 254F; the blocks U+2580 to U+2593; the arrows
+ * U+2190 to U+2195, 21A4, 21A6, 21A8, 21B5, 21BB, 21CB, 21CC and 21D0 to
+ * 21D5; and some 120 signs more (punctuation, currency, mathematical and
+ * geometric shapes). Each glyph is one 8 x 16 cell. */
+
+#define FB_FONT_WIDTH 8
+#define FB_FONT_HEIGHT 16
+
+/* Directions of fb_set_text_style. */
+enum {
+    FB_TEXT_RIGHT = 0, /* upright, left to right */
+    FB_TEXT_UP = 1     /* turned 90 degrees counter-clockwise: bottom to top */
+};
+
+/* Draws the UTF-8 string utf8 with the top-left corner of its first cell
+ * at (x, y) (FB_TEXT_UP: the bottom-left corner), in the current colour
+ * and draw mode: only a glyph's own pixels are written, the rest of its
+ * cell is left as it was. Each character takes one cell; "\n" starts a
+ * new line under the first (FB_TEXT_UP: to its right), other control
+ * characters (U+0000 to U+001F, U+007F to U+009F) draw nothing and take
+ * no room. A character the font lacks draws the font's replacement glyph,
+ * as does each maximal invalid piece of a malformed string (an overlong
+ * form, a surrogate, a value beyond U+10FFFF, a sequence cut short);
+ * nothing past the terminating zero is read. What lies off the picture or
+ * outside the clip rectangle is cut, never moved; the cost follows what
+ * can be visible. Raises frame_flag once (inside a frame, fb_frame_end
+ * does). NULL draws nothing. */
+FB_API void fb_text(int32_t x, int32_t y, const char *utf8);
+
+/* Sets how later fb_text calls draw: each font pixel a scale x scale
+ * square (scale 1 to 8), in the direction FB_TEXT_RIGHT or FB_TEXT_UP. A
+ * scale outside 1 to 8 or any other direction leaves the style as it is,
+ * both parts. The style belongs to the open picture: fb_open starts with
+ * scale 1, FB_TEXT_RIGHT; with no picture open the call does nothing.
+ * Raises no flag. */
+FB_API void fb_set_text_style(uint32_t scale, int direction);
+
+/* The width in pixels of the widest line of utf8 as fb_text would draw it
+ * upright at the current scale: cells times FB_FONT_WIDTH times the scale,
+ * at most UINT32_MAX. 0 for NULL; with no picture open, at scale 1. */
+FB_API uint32_t fb_text_width(const char *utf8);
+
+/* ---- frames ---- */
+
 /* Whole frames, for animation. Between fb_frame_begin and fb_frame_end no
  * drawing raises frame_flag, and the viewer keeps showing the last whole
  * picture; fb_frame_end raises it once, and the viewer shows everything
@@ -358,142 +546,7 @@ FB_API void fb_frame_end(void);
 #define FB_FRAME_DISPLAY 0xFFFFFFFFu
 FB_API uint32_t fb_frame_wait(uint32_t per_second);
 
-/* Copies a width x height rectangle of palette indices, rows stride bytes
- * apart, to the picture with its top-left corner at (x, y), combining each
- * with the pixel there by the draw mode, as drawing does. What lies off
- * the picture is cut, not clamped. The source may be part of the picture
- * itself: it is read whole before anything is written. Raises frame_flag
- * once (inside a frame, fb_frame_end does). A width or height of 0, or
- * NULL pixels, does nothing. */
-FB_API void fb_put_pixels(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                          const uint8_t *pixels, size_t stride);
-
-/* ---- edges and the clip rectangle --------------------------------------
- * Extensions: a program that calls neither draws exactly as described
- * above. Both settings belong to the open picture: fb_open starts with
- * FB_EDGES_CLAMP and the whole picture as the clip rectangle, and with no
- * picture open they do nothing. They raise no flag. */
-
-/* Values of fb_set_edges. */
-enum {
-    FB_EDGES_CLAMP = 0, /* the rules stated with each call above */
-    FB_EDGES_CUT = 1    /* coordinates are signed, and what lies off the picture is cut */
-};
-
-/* Sets how fb_line, fb_rect, fb_box and fb_put_pixels read their
- * coordinates from now on: FB_EDGES_CLAMP, the rules stated with each, or
- * FB_EDGES_CUT, under which they take the bits passed as signed 32-bit
- * values (fb_line(-20, 5, 100, 5) from C starts at column -20) and draw
- * exactly what the same call would draw on an unbounded picture, cut at
- * its edges: a line's pixels are those of the same line walked from
- * (x1, y1), each written as often, a rectangle's edges and a box's rows are
- * cut rather than moved, and fb_put_pixels puts the part of its source
- * that lands on the picture. fb_circle, fb_put_sprite, fb_text and the
- * disc, ellipse, arc, pie, polygon, thick line and flood fill calls take
- * signed values under either rule. Any other value changes nothing. */
-FB_API void fb_set_edges(int rule);
-
-/* Sets the clip rectangle, corners inclusive and in any order, itself cut
- * to the picture: every drawing call (fb_line, fb_rect, fb_box, fb_circle,
- * fb_disc, fb_ellipse, fb_fill_ellipse, fb_arc, fb_pie, fb_polygon,
- * fb_fill_polygon, fb_thick_line, fb_flood_fill, fb_put_pixels,
- * fb_put_sprite and fb_text) leaves out what lies outside it (after
- * FB_EDGES_CLAMP's clamping, where that applies), and otherwise draws as
- * it would without it: what is drawn inside is
- * written as often as before. fb_set_clip(0, 0, 639, 479), or any
- * rectangle that covers the picture, is the opening state; one off the
- * picture draws nothing, though the calls still raise frame_flag. */
-FB_API void fb_set_clip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-
-/* ---- sprites and whole palettes ----------------------------------------
- * Extensions too: a program that calls none of these draws exactly as
- * described above. The palette calls, like fb_set_palette, set only the
- * entries below palette_count (and below FB_PALETTE_SIZE); each keeps its
- * reserved byte. They raise palette_flag once, and not at all when they
- * set no entry. */
-
-/* The key of fb_put_sprite that leaves no pixel out. */
-#define FB_NO_KEY 256u
-
-/* Copies a width x height rectangle of palette indices, rows stride bytes
- * apart, to the picture with its top-left corner at (x, y), as
- * fb_put_pixels does, but leaving out every source pixel equal to key.
- * x and y are signed whatever the edge rule: what lies off the picture or
- * outside the clip rectangle is cut. key is a palette index 0..255;
- * FB_NO_KEY (or any value above 255) copies every pixel. Raises
- * frame_flag once (inside a frame, fb_frame_end does). A width or height
- * of 0, or NULL pixels, does nothing. */
-FB_API void fb_put_sprite(int32_t x, int32_t y, uint32_t width, uint32_t height,
-                          const uint8_t *pixels, size_t stride, uint32_t key);
-
-/* Sets count palette entries from first to entries[0..count-1] (their
- * blue, green and red) and raises palette_flag once. Entries at or past
- * palette_count are left out; first + count may exceed 2^32 - 1. NULL
- * entries, or count 0, do nothing. The entries may be the block's own. */
-FB_API void fb_set_palette_range(uint32_t first, uint32_t count, const PaletteEntry *entries);
-
-/* Values of fb_use_palette. */
-enum {
-    FB_PALETTE_OPENING = 0, /* fb_open's: index i is grey 255 - i, 0 white */
-    FB_PALETTE_GREY = 1,    /* index i is grey i, 0 black to 255 white */
-    FB_PALETTE_VGA = 2      /* the VGA's default 256 colours, scaled to 8 bits */
-};
-
-/* Loads the whole standard palette which, one of FB_PALETTE_*, as one
- * change: palette_flag is raised once. Any other value changes nothing. */
-FB_API void fb_use_palette(int which);
-
-/* ---- text: a built-in 8 x 16 bitmap font --------------------------------
- * Extensions, as above: a program that calls none of these draws exactly
- * as without them. The font is the VGA console font of Linux, built in;
- * what it lacks of the ranges below comes from the Fixed console font and
- * then the Terminus font of the same size, and the box drawing lines all
- * from Terminus, so that they meet. It has ASCII, Latin-1 and Latin
- * Extended-A whole (U+0020 to U+007E, U+00A0 to U+017F); modern Greek
- * (U+0384 to U+03CE, and U+03D1, 03D5, 03F0 to 03F4); the Cyrillic U+0400
- * to U+045F, 0462, 0463, 046A, 046B, 0490 to 04C2, 04D0 to 04DF, 04E2 to
- * 04F5, 04F8 and 04F9; the box drawing lines U+2500 to U+257F but for the
- * dashed U+2504 to 2507 and 254C to 254F; the blocks U+2580 to U+2593; the
- * arrows U+2190 to U+2195, 21A4, 21A6, 21A8, 21B5, 21BB, 21CB, 21CC and
- * 21D0 to 21D5; and some 120 signs more (punctuation, currency,
- * mathematical and geometric shapes). Each glyph is one 8 x 16 cell. */
-
-#define FB_FONT_WIDTH 8
-#define FB_FONT_HEIGHT 16
-
-/* Directions of fb_set_text_style. */
-enum {
-    FB_TEXT_RIGHT = 0, /* upright, left to right */
-    FB_TEXT_UP = 1     /* turned 90 degrees counter-clockwise: bottom to top */
-};
-
-/* Draws the UTF-8 string utf8 with the top-left corner of its first cell
- * at (x, y) (FB_TEXT_UP: the bottom-left corner), in the current colour
- * and draw mode: only a glyph's own pixels are written, the rest of its
- * cell is left as it was. Each character takes one cell; "\n" starts a
- * new line under the first (FB_TEXT_UP: to its right), other control
- * characters (U+0000 to U+001F, U+007F to U+009F) draw nothing and take
- * no room. A character the font lacks draws the font's replacement glyph,
- * as does each maximal invalid piece of a malformed string (an overlong
- * form, a surrogate, a value beyond U+10FFFF, a sequence cut short);
- * nothing past the terminating zero is read. What lies off the picture or
- * outside the clip rectangle is cut, never moved; the cost follows what
- * can be visible. Raises frame_flag once (inside a frame, fb_frame_end
- * does). NULL draws nothing. */
-FB_API void fb_text(int32_t x, int32_t y, const char *utf8);
-
-/* The width in pixels of the widest line of utf8 as fb_text would draw it
- * upright at the current scale: cells times FB_FONT_WIDTH times the scale,
- * at most UINT32_MAX. 0 for NULL; with no picture open, at scale 1. */
-FB_API uint32_t fb_text_width(const char *utf8);
-
-/* Sets how later fb_text calls draw: each font pixel a scale x scale
- * square (scale 1 to 8), in the direction FB_TEXT_RIGHT or FB_TEXT_UP. A
- * scale outside 1 to 8 or any other direction leaves the style as it is,
- * both parts. The style belongs to the open picture: fb_open starts with
- * scale 1, FB_TEXT_RIGHT; with no picture open the call does nothing.
- * Raises no flag. */
-FB_API void fb_set_text_style(uint32_t scale, int direction);
+/* ---- files ---- */
 
 /* Writes the picture as it is now to the file path: an 8-bit palette PNG
  * whose pixel values are the picture's palette indices and whose 256
@@ -505,9 +558,11 @@ FB_API void fb_set_text_style(uint32_t scale, int direction);
  * nothing is written. */
 FB_API uint32_t fb_save_png(const char *path);
 
-/* ---- input: keys and the mouse from the viewer's window ----------------
- * Events come through a socket of their own, not the block. Only the
- * process that opened the picture reads them: a forked child has none. */
+/* ---- input ---- */
+
+/* Keys and the mouse from the viewer's window. Events come through a
+ * socket of their own, not the block. Only the process that opened the
+ * picture reads them: a forked child has none. */
 
 /* Event types. */
 enum {
@@ -534,8 +589,43 @@ enum { FB_EVF_REPEAT = 1, FB_EVF_REMOTE = 2 };
 /* Flags of fb_input_enable. */
 enum { FB_INPUT_ALL_KEYS = 1 };
 
-/* Key codes: a printable key is its lower-case character ('a', '1', ' '),
- * the others 0x40000000 plus the key's scan code. 32 bits, never cut. */
+/* Asks the viewer to send keys and the mouse. Waits up to about a second
+ * for a viewer that has said it can. With FB_INPUT_ALL_KEYS the viewer's
+ * own keys (S, Q, Escape, 1 to 4 and F) reach the program too, and their
+ * actions move to Ctrl with the same key. Returns 0; ENOTSUP when the
+ * viewer passes on no input (headless without FB_VIEWER_REMOTE_INPUT=1, an
+ * older viewer or one that speaks another version of the library's
+ * messages, none at all); or the errno value of what failed. EBADF when no
+ * picture is open. */
+FB_API uint32_t fb_input_enable(uint32_t flags);
+
+/* Takes the next event into *event: 1 when one was taken, 0 when none
+ * waits. Never blocks. After the viewer has gone, one FB_EV_VIEWER_GONE,
+ * then 0. */
+FB_API int fb_poll_event(FbEvent *event);
+
+/* As fb_poll_event, but waits up to timeout_ms for an event: 1 for an
+ * event, 0 when the time ran out, or 0 with errno EINTR as soon as a
+ * signal's handler has run (Ctrl+C in an interpreter acts at once). */
+FB_API int fb_wait_event(FbEvent *event, uint32_t timeout_ms);
+
+/* Whether key (FB_KEY_*) is held, by the events read so far. */
+FB_API int fb_key_down(uint32_t key);
+
+/* The mouse by the events read so far: the buttons held as a mask (bit 0
+ * left, 1 middle, 2 right), the position in *x and *y (picture pixels, -1
+ * outside) where those are not NULL. */
+FB_API uint32_t fb_mouse(int *x, int *y);
+
+/* A descriptor that becomes readable when an event waits, to poll()
+ * beside others (standard input, say); -1 when there is none. Read events
+ * with fb_poll_event, never from the descriptor. */
+FB_API int fb_event_fd(void);
+
+/* ---- key codes ---- */
+
+/* A printable key is its lower-case character ('a', '1', ' '), the others
+ * 0x40000000 plus the key's scan code. 32 bits, never cut. */
 #define FB_KEY_BACKSPACE 0x08u
 #define FB_KEY_TAB 0x09u
 #define FB_KEY_RETURN 0x0Du
@@ -571,58 +661,6 @@ enum { FB_INPUT_ALL_KEYS = 1 };
 #define FB_KEY_RIGHT_SHIFT 0x400000E5u
 #define FB_KEY_RIGHT_ALT 0x400000E6u
 #define FB_KEY_RIGHT_GUI 0x400000E7u
-
-/* One event, 16 bytes, in the byte order of the machine. */
-typedef struct FbEvent {
-    uint8_t type;     /* FB_EV_* */
-    uint8_t mods;     /* FB_MOD_* held */
-    uint8_t button;   /* 1 left, 2 middle, 3 right */
-    uint8_t flags;    /* FB_EVF_* */
-    uint32_t key;     /* KEY_*: an FB_KEY_* code; TEXT: a code point; DROPPED: a count */
-    int16_t x, y;     /* the picture pixel under the pointer, -1 outside; WHEEL: steps */
-    uint32_t time_ms; /* the viewer's clock */
-} FbEvent;
-
-FB_STATIC_ASSERT(sizeof(FbEvent) == 16, "FbEvent is 16 bytes");
-FB_STATIC_ASSERT(offsetof(FbEvent, key) == 4, "key at 4");
-FB_STATIC_ASSERT(offsetof(FbEvent, x) == 8, "x at 8");
-FB_STATIC_ASSERT(offsetof(FbEvent, time_ms) == 12, "time_ms at 12");
-#undef FB_STATIC_ASSERT
-#undef FB_CONCAT
-#undef FB_CONCAT_
-
-/* Asks the viewer to send keys and the mouse. Waits up to about a second
- * for a viewer that has said it can. With FB_INPUT_ALL_KEYS the viewer's
- * own keys (S, Q, Escape, 1 to 4 and F) reach the program too, and
- * their actions move to Ctrl with the same key. Returns 0; ENOTSUP when the
- * viewer passes on no input (headless without FB_VIEWER_REMOTE_INPUT=1,
- * an older viewer or one that speaks
- * another version of the library's messages, none at all); or the errno
- * value of what failed. EBADF when no picture is open. */
-FB_API uint32_t fb_input_enable(uint32_t flags);
-
-/* Takes the next event into *event: 1 when one was taken, 0 when none
- * waits. Never blocks. After the viewer has gone, one FB_EV_VIEWER_GONE,
- * then 0. */
-FB_API int fb_poll_event(FbEvent *event);
-
-/* As fb_poll_event, but waits up to timeout_ms for an event: 1 for an
- * event, 0 when the time ran out, or 0 with errno EINTR as soon as a
- * signal's handler has run (Ctrl+C in an interpreter acts at once). */
-FB_API int fb_wait_event(FbEvent *event, uint32_t timeout_ms);
-
-/* Whether key (FB_KEY_*) is held, by the events read so far. */
-FB_API int fb_key_down(uint32_t key);
-
-/* The mouse by the events read so far: the buttons held as a mask (bit 0
- * left, 1 middle, 2 right), the position in *x and *y (picture pixels, -1
- * outside) where those are not NULL. */
-FB_API uint32_t fb_mouse(int *x, int *y);
-
-/* A descriptor that becomes readable when an event waits, to poll()
- * beside others (standard input, say); -1 when there is none. Read events
- * with fb_poll_event, never from the descriptor. */
-FB_API int fb_event_fd(void);
 
 #ifdef __cplusplus
 }

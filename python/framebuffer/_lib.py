@@ -6,7 +6,7 @@ import os
 
 __all__ = ["FbEvent", "PaletteEntry", "DECLARATIONS", "lib", "library_path"]
 
-# Offsets in the block (FrameBlock).
+# Offsets in the block (FbFrameBlock).
 PALETTE_AT = 20
 PIXELS_AT = 1044
 
@@ -50,6 +50,10 @@ DECLARATIONS = {
     "fb_set_color": (None, (c_int,)),
     "fb_set_mode": (None, (c_int,)),
     "fb_set_palette": (None, (u32, c_int, c_int, c_int)),
+    "fb_set_palette_range": (None, (u32, u32, data)),
+    "fb_use_palette": (None, (c_int,)),
+    "fb_set_edges": (None, (c_int,)),
+    "fb_set_clip": (None, (i32, i32, i32, i32)),
     "fb_line": (None, (u32, u32, u32, u32)),
     "fb_rect": (None, (u32, u32, u32, u32)),
     "fb_box": (None, (u32, u32, u32, u32)),
@@ -63,18 +67,14 @@ DECLARATIONS = {
     "fb_fill_polygon": (None, (data, u32)),
     "fb_thick_line": (None, (i32, i32, i32, i32, u32)),
     "fb_flood_fill": (None, (i32, i32)),
+    "fb_put_pixels": (None, (u32, u32, u32, u32, data, ctypes.c_size_t)),
+    "fb_put_sprite": (None, (i32, i32, u32, u32, data, ctypes.c_size_t, u32)),
+    "fb_text": (None, (i32, i32, ctypes.c_char_p)),
+    "fb_set_text_style": (None, (u32, c_int)),
+    "fb_text_width": (u32, (ctypes.c_char_p,)),
     "fb_frame_begin": (None, ()),
     "fb_frame_end": (None, ()),
     "fb_frame_wait": (u32, (u32,)),
-    "fb_put_pixels": (None, (u32, u32, u32, u32, data, ctypes.c_size_t)),
-    "fb_set_edges": (None, (c_int,)),
-    "fb_set_clip": (None, (i32, i32, i32, i32)),
-    "fb_put_sprite": (None, (i32, i32, u32, u32, data, ctypes.c_size_t, u32)),
-    "fb_set_palette_range": (None, (u32, u32, data)),
-    "fb_use_palette": (None, (c_int,)),
-    "fb_text": (None, (i32, i32, ctypes.c_char_p)),
-    "fb_text_width": (u32, (ctypes.c_char_p,)),
-    "fb_set_text_style": (None, (u32, c_int)),
     "fb_save_png": (u32, (ctypes.c_char_p,)),
     "fb_input_enable": (u32, (u32,)),
     "fb_poll_event": (c_int, (ctypes.POINTER(FbEvent),)),

@@ -21,8 +21,8 @@ C_TYPES = {
     "const char*": ctypes.c_char_p,
     "const uint8_t*": ctypes.c_void_p,
     "const int32_t*": ctypes.c_void_p,
-    "const PaletteEntry*": ctypes.c_void_p,
-    "FrameBlock*": ctypes.c_void_p,
+    "const FbPaletteEntry*": ctypes.c_void_p,
+    "FbFrameBlock*": ctypes.c_void_p,
     "FbEvent*": ctypes.POINTER(_lib.FbEvent),
     "int*": ctypes.POINTER(ctypes.c_int),
 }
@@ -91,6 +91,8 @@ def test_every_function_is_declared_with_the_headers_types():
     problems += [
         "%s: declared, but not in the header" % n for n in set(declared) - set(header_functions())
     ]
+    if not problems and list(declared) != list(header_functions()):
+        problems.append("the module's table is not in the header's order")
     assert not problems, "\n".join(problems)
 
 
