@@ -9,8 +9,11 @@
 //   fork HOW    open, fork a child that draws and then ends by HOW (exit,
 //               term or exec), then draw, report the flags and close
 //   input HOW   open and ask for input, then: "enable" reports the answer;
-//               "flood" sleeps 1 s, reads every event and reports the
-//               DROPPED events and the state; "gone" waits for the viewer
+//               "flood" waits until the viewer's report says it has
+//               flooded us, reads every event and reports the DROPPED
+//               events and the state; "steps" reads events up to
+//               FB_EV_FOCUS_OUT and reports after each the keys a, b and c
+//               held and the buttons, "keys=ab buttons=5"; "gone" waits for the viewer
 //               to go; "hold" waits for a line on standard input;
 //               "display" draws two frames, each paced by
 //               fb_frame_wait(FB_FRAME_DISPLAY), then reports the events
@@ -29,6 +32,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -109,13 +113,35 @@ int fork_and_draw(const char *how)
     return 0;
 }
 
+// Waits until the test viewer's report (FB_TEST_REPORT) says it has sent
+// its flood of events; false after 30 s.
+bool flooded()
+{
+    const char *report = std::getenv("FB_TEST_REPORT");
+    for (int i = 0; report && i < 6000; ++i) {
+        if (FILE *f = std::fopen(report, "r")) {
+            char line[256];
+            bool found = false;
+            while (!found && std::fgets(line, sizeof line, f))
+                found = std::strcmp(line, "input flooded=1\n") == 0;
+            std::fclose(f);
+            if (found)
+                return true;
+        }
+        struct timespec pause = {0, 5000000};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
 int read_input(const char *how)
 {
     std::printf("enable=%u\n", fb_input_enable(0));
     std::fflush(stdout);
     FbEvent e;
     if (std::strcmp(how, "flood") == 0) {
-        sleep(1); // the viewer floods us meanwhile
+        if (!flooded())
+            return 1;
         int events = 0, dropped = 0;
         while (fb_wait_event(&e, 500)) {
             ++events;
@@ -125,6 +151,14 @@ int read_input(const char *how)
         fb_mouse(&x, &y);
         std::printf("dropped_events=%d some_events=%d a=%d b=%d x=%d mouse=%d,%d\n", dropped,
                     events > 1, fb_key_down('a'), fb_key_down('b'), fb_key_down('x'), x, y);
+    } else if (std::strcmp(how, "steps") == 0) {
+        while (fb_wait_event(&e, 30000) && e.type != FB_EV_FOCUS_OUT) {
+            std::printf("keys=");
+            for (const char *key = "abc"; *key; ++key)
+                if (fb_key_down(uint32_t(*key)))
+                    std::putchar(*key);
+            std::printf(" buttons=%u\n", fb_mouse(nullptr, nullptr));
+        }
     } else if (std::strcmp(how, "gone") == 0) {
         int got, type;
         do { // what the window passed on before it went

@@ -17,8 +17,12 @@
 // protocol version, offering input, and waits for the client to go;
 // "shown" says hello, reports each frame the client says is ready ("frame
 // number=N asks=A") and answers one that asks to be told it is shown with
-// a key 'p' pressed and released first. Without it the socket is left
-// alone, as an older viewer does.
+// a key 'p' pressed and released first; "steps:S" says hello, waits to be
+// asked and sends the steps S, separated by spaces ("+a" key 'a' down, "*a"
+// down again as a repeat, "-a" up; "+1" button 1 down at (1, 2), "-1" up),
+// then FB_EV_FOCUS_OUT to mark the end. A flood is followed by the line
+// "input flooded=1". Without it the socket is left alone, as an older
+// viewer does.
 #include "framebuffer.h"
 #include "input_link.h"
 #include "wire.h"
@@ -153,6 +157,33 @@ void send_every_type(InputLink *link)
     input_flush(link);
 }
 
+// The events of a "steps:" script: false for a step it cannot read.
+bool send_steps(InputLink *link, const char *steps)
+{
+    for (const char *p = steps; *p;) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        if (!std::strchr("+*-", p[0]) || !p[1] || (p[2] && p[2] != ' '))
+            return false;
+        bool down = p[0] != '-';
+        FbEvent e;
+        if (p[1] >= '1' && p[1] <= '3') {
+            e = event(down ? FB_EV_BUTTON_DOWN : FB_EV_BUTTON_UP, 0, 1, 2);
+            e.button = uint8_t(p[1] - '0');
+        } else {
+            e = event(down ? FB_EV_KEY_DOWN : FB_EV_KEY_UP, uint8_t(p[1]));
+            e.flags = p[0] == '*' ? FB_EVF_REPEAT : 0;
+        }
+        input_send(link, e);
+        p += 2;
+    }
+    input_send(link, event(FB_EV_FOCUS_OUT, 0));
+    input_flush(link);
+    return true;
+}
+
 // The scripted input: see the top of the file. Returns when the client's
 // end closes (the client is gone) or the script ends.
 void run_input_script(const char *script, int fd, FILE *report)
@@ -190,7 +221,7 @@ void run_input_script(const char *script, int fd, FILE *report)
     link.held.keys = {'a', 'b'};
     link.held.x = 5;
     link.held.y = 6;
-    bool flooded = false;
+    bool flooded = false, stepped = false;
     while (input_take_requests(&link)) {
         if (link.enabled && std::strcmp(script, "gone") == 0) {
             input_close(&link);
@@ -201,13 +232,21 @@ void run_input_script(const char *script, int fd, FILE *report)
             input_close(&link);
             return;
         }
-        if (link.enabled && !flooded) {
+        if (link.enabled && !stepped && std::strncmp(script, "steps:", 6) == 0) {
+            if (!send_steps(&link, script + 6))
+                std::fprintf(report, "input bad_steps=1\n");
+            stepped = true;
+        }
+        if (link.enabled && !flooded && std::strcmp(script, "flood") == 0) {
             for (int i = 0; i < 10000; ++i)
                 input_send(&link, event(i % 2 ? FB_EV_KEY_UP : FB_EV_KEY_DOWN, 'x'));
             input_send(&link, event(FB_EV_KEY_DOWN, 'a'));
             input_send(&link, event(FB_EV_KEY_DOWN, 'b'));
             input_send(&link, event(FB_EV_MOUSE_MOVE, 0, 5, 6));
+            input_flush(&link);
             flooded = true;
+            std::fprintf(report, "input flooded=1\n");
+            std::fflush(report);
         }
         if (link.state_asked)
             input_send_state(&link);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/shm.h>
@@ -306,13 +307,22 @@ TEST(Wait, EndsWhenADescriptorIsReadableTheTimeRunsOutOrASignalComes)
     struct sigaction act = {}, saved;
     act.sa_handler = on_signal;
     sigaction(SIGUSR1, &act, &saved);
+    // A signal that lands before the wait starts is taken by the handler and
+    // lost to the wait, so the sender repeats it until the wait has ended.
+    int ended[2];
+    ASSERT_EQ(pipe(ended), 0);
     pthread_t waiter = pthread_self();
-    std::thread sender([waiter] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        pthread_kill(waiter, SIGUSR1);
+    std::thread sender([waiter, &ended] {
+        pollfd done = {ended[0], POLLIN, 0};
+        do
+            pthread_kill(waiter, SIGUSR1);
+        while (poll(&done, 1, 1) == 0);
     });
     EXPECT_EQ(fb_plat_wait_readable(fds, 1, -1), 0);
+    ASSERT_EQ(write(ended[1], "x", 1), 1);
     sender.join();
+    close(ended[0]);
+    close(ended[1]);
     sigaction(SIGUSR1, &saved, nullptr);
     close(fds[0]);
     close(fds[1]);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include <signal.h>
 #include <sys/shm.h>
@@ -18,7 +19,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 using namespace testutil;
 namespace fs = std::filesystem;
@@ -121,12 +121,6 @@ std::vector<RgbImage> pictures_in(const fs::path &folder)
     return pictures;
 }
 
-double seconds_between(std::chrono::steady_clock::time_point a,
-                       std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
 class EndToEnd : public ::testing::Test
 {
   protected:
@@ -169,20 +163,23 @@ TEST_F(EndToEnd, HeadlessTestPatternWritesWhatAPersonWouldSee)
     EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); })) << "the viewer ended";
 }
 
-TEST_F(EndToEnd, HeadlessRecordingHoldsEachPictureShownForItsTimeOnScreen)
+// How long each frame is held follows the recording's own clock
+// (Recording.PicturesComeBackAsShownForTheirTimeOnScreen); here, the real
+// viewer's recording beside its snapshots.
+TEST_F(EndToEnd, HeadlessRecordingHasEachPictureShownAsAFrame)
 {
     Launch l = with_viewer({TESTPATTERN_PATH});
     l.env["FB_VIEWER_RECORD"] = "test pattern.gif"; // in the client's folder
     Child c(l);
-    using clock = std::chrono::steady_clock;
-    ASSERT_TRUE(eventually([&] { return fs::exists(snapshots / "frame-000001.png"); }));
-    clock::time_point shown = clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Each picture stays a tenth of a second: one shown for less than the
+    // GIF's hundredth of a second would be no frame of its own.
+    auto hold = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    expect_eventually([&] { return newest_frame(snapshots); }, kGridAndFrames, "grid and frames");
+    hold();
     c.write_input("\n");
-    clock::time_point first = clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    expect_eventually([&] { return newest_frame(snapshots); }, kBandAndFigures, "band and figures");
+    hold();
     c.write_input("\n");
-    clock::time_point second = clock::now();
     EXPECT_EQ(c.wait(), 0);
     ASSERT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
 
@@ -198,17 +195,7 @@ TEST_F(EndToEnd, HeadlessRecordingHoldsEachPictureShownForItsTimeOnScreen)
             << "frame " << i << " has the colours it was shown with";
     EXPECT_EQ(mismatch(gif.frames.back().picture, kGreyRamp), "");
 
-    // The phase each frame belongs to: the band, then the grey palette.
-    int held[3] = {0, 0, 0};
-    for (const GifFrame &f : gif.frames) {
-        bool band = f.picture.at(7, 128) == Rgb{127, 127, 127};
-        bool grey = !(f.picture.at(7, 1) == kBlue);
-        held[grey ? 2 : band ? 1 : 0] += f.delay;
-    }
-    const double phases[2] = {seconds_between(shown, first), seconds_between(first, second)};
-    for (int p = 0; p < 2; ++p)
-        EXPECT_NEAR(held[p] / 100.0, phases[p], phases[p] / 4) << "phase " << p + 1;
-    EXPECT_GE(held[2], 50) << "the final picture is held a while";
+    EXPECT_GE(gif.frames.back().delay, 50) << "the final picture is held a while";
     EXPECT_EQ(temporary_files_in(work.path()), std::vector<std::string>{});
 }
 
@@ -640,7 +627,12 @@ TEST_F(EndToEnd, WindowRecordingIsWholeOnceTheClientEndsOrTheWindowCloses)
         Child c(recorded_in_window(x, gif_path));
         pid_t viewer = viewer_with_window(x, c);
         ASSERT_NE(viewer, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // On this screen the window starts at twice the picture's size.
+        auto shown = [&] { return x.screenshot(x.window_of(viewer), work.path()); };
+        // Each picture a tenth of a second on screen, a frame of its own.
+        auto hold = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+        expect_eventually(shown, kGridAndFrames, "grid and frames", 2);
+        hold();
         if (k.close_window_first) {
             x.press(x.window_of(viewer), "q");
             EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
@@ -649,7 +641,8 @@ TEST_F(EndToEnd, WindowRecordingIsWholeOnceTheClientEndsOrTheWindowCloses)
             EXPECT_EQ(c.wait(), 0);
         } else {
             c.write_input("\n");
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            expect_eventually(shown, kBandAndFigures, "band and figures", 2);
+            hold();
             c.write_input("\n");
             EXPECT_EQ(c.wait(), 0);
             EXPECT_TRUE(eventually([&] { return fs::exists(gif_path); }))

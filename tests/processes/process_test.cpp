@@ -317,6 +317,43 @@ TEST_F(Processes, AFloodOfEventsGivesOneDroppedAndTheStateAgain)
         << "exactly one socket inherited: " << r.starts[0];
 }
 
+// The keys and buttons held, after each event, with two and three held at
+// once: a release forgets the one released, whatever else is held.
+TEST_F(Processes, KeysAndButtonsHeldFollowEachPressAndRelease)
+{
+    struct Case {
+        const char *name;
+        const char *steps;
+        std::vector<std::string> held; // after each step: keys a, b, c and the button mask
+    } cases[] = {
+        {"two keys, the first let go first", "+a +b -a -b", {"a0", "ab0", "b0", "0"}},
+        {"two keys, the last let go first", "+a +b -b -a", {"a0", "ab0", "a0", "0"}},
+        {"three keys, the middle one let go first",
+         "+a +b +c -b -a -c",
+         {"a0", "ab0", "abc0", "ac0", "c0", "0"}},
+        {"a repeat while another is held", "+a +b *a -a -b", {"a0", "ab0", "ab0", "b0", "0"}},
+        {"a release of a key not held", "+a -b -a", {"a0", "a0", "0"}},
+        {"buttons 1 and 3, 1 let go first", "+1 +3 -1 -3", {"1", "5", "4", "0"}},
+        {"three buttons", "+1 +2 +3 -2 -1 -3", {"1", "3", "7", "5", "4", "0"}},
+        {"keys and buttons together",
+         "+a +1 +b -a +3 -1 -b -3",
+         {"a0", "a1", "ab1", "b1", "b5", "b4", "4", "0"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Launch l = client({"input", "steps"});
+        l.env["FB_TEST_INPUT"] = std::string("steps:") + k.steps;
+        std::string want = "open=0 children=0\nenable=0\n";
+        for (const std::string &h : k.held) {
+            size_t keys = h.find_first_of("0123456789");
+            want += "keys=" + h.substr(0, keys) + " buttons=" + h.substr(keys) + "\n";
+        }
+        std::string out;
+        ASSERT_EQ(run(l, &out), 0);
+        EXPECT_EQ(out, want + "close=0\n");
+    }
+}
+
 TEST_F(Processes, AFramePacedToTheViewerAsksToBeToldAndKeepsTheEventsThatCameFirst)
 {
     Launch closing = client({"input", "display-close"});

@@ -409,7 +409,7 @@ TEST(ViewerLink, CtrlCInPythonEndsAWaitForEventsAtOnce)
                            "fb.fb_close()\n"));
     EXPECT_EQ(py.read_line(), "open=0");
     EXPECT_EQ(py.read_line(), "waiting");
-    usleep(200000); // into the wait (an earlier signal is taken all the same)
+    ASSERT_TRUE(eventually([&] { return in_poll(py.pid()); })) << "it never waited";
     kill(py.pid(), SIGINT);
     EXPECT_EQ(py.read_line(std::chrono::seconds(30)), "interrupted")
         << "a wait of ten minutes ended by Ctrl+C";

@@ -6,6 +6,7 @@ viewer's name) and FB_TEST_VERSION."""
 import os
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -56,3 +57,22 @@ def child_python(code, **kwargs):
         text=True,
         **kwargs
     )
+
+
+def in_poll(pid):
+    """Whether the process `pid` is blocked in poll or ppoll now."""
+    try:
+        with open("/proc/%d/wchan" % pid) as f:
+            return "poll" in f.read()
+    except OSError:
+        return False
+
+
+def wait_until(pred, seconds=30):
+    """Checks pred() until it holds; False when the time runs out."""
+    deadline = time.monotonic() + seconds
+    while not pred():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.005)
+    return True

@@ -12,7 +12,7 @@ import pytest
 
 import framebuffer
 from framebuffer import _lib
-from conftest import child_python
+from conftest import child_python, in_poll, wait_until
 
 PIXELS_AT, PALETTE_AT = 1044, 20
 
@@ -276,8 +276,8 @@ def test_events_wait_ends_at_once_on_ctrl_c(scripted, tmp_path):
             """
         import framebuffer
         fb = framebuffer.open()
-        print("waiting", flush=True)
         try:
+            print("waiting", flush=True)
             for event in fb.events(timeout=600):
                 pass
             print("the wait ran out", flush=True)
@@ -288,7 +288,9 @@ def test_events_wait_ends_at_once_on_ctrl_c(scripted, tmp_path):
         )
     )
     assert child.stdout.readline() == "waiting\n"
-    child.send_signal(signal.SIGINT)  # while it drains or waits: either way at once
+    # In the wait of ten minutes (or a poll while it drains: either ends at once).
+    assert wait_until(lambda: in_poll(child.pid)), "the child never waited"
+    child.send_signal(signal.SIGINT)
     out, err = child.communicate(timeout=60)
     assert (out, child.returncode) == ("interrupted\n", 0), err
 

@@ -224,6 +224,11 @@ std::string read_file(const std::filesystem::path &path)
     return text.str();
 }
 
+bool in_poll(pid_t pid)
+{
+    return read_file("/proc/" + std::to_string(pid) + "/wchan").find("poll") != std::string::npos;
+}
+
 int segments_created_by(pid_t pid)
 {
     std::ifstream in("/proc/sysvipc/shm");

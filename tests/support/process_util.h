@@ -99,6 +99,10 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::second
     return true;
 }
 
+// Whether the process `pid` is blocked in poll or ppoll now, by its
+// /proc/PID/wchan: for a signal sent once the other side is in its wait.
+bool in_poll(pid_t pid);
+
 // Shared-memory segments created by the process `pid`, from /proc/sysvipc.
 int segments_created_by(pid_t pid);
 
