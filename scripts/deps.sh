@@ -11,7 +11,7 @@ packages=(
   novnc # the remote view's browser page
   chromium chromium-driver python3-selenium # the browser page's test, in headless Chromium
   xvfb x11-utils xdotool imagemagick openbox
-  clang python3 python3-numpy python3-pytest lintian
+  clang python3 python3-numpy python3-pytest python3-pytest-timeout lintian
   debhelper dh-python # the Debian packages (debian/)
   groff-base mandoc man-db
   console-setup-linux # the console fonts the built-in font is made from

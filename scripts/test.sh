@@ -2,17 +2,22 @@
 # SPDX-License-Identifier: MIT
 # Builds everything and runs every test: once as users get it (Release,
 # warnings as errors), once with the address and undefined-behaviour
-# sanitizers.
+# sanitizers (the presets in CMakePresets.json); then checks that the tests
+# catch a handful of planted faults (tests/suite/planted_faults.sh).
+# JOBS=N sets how many builds and tests run at once (default: the cores).
+# Further arguments go to ctest, e.g. -L unit for the quick core alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
-jobs=$(nproc)
-for kind in release sanitize; do
-  build=$root/build/$kind
-  flags=(-DCMAKE_BUILD_TYPE=Release -DFB_WERROR=ON)
-  [ $kind = sanitize ] && flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFB_WERROR=ON -DFB_SANITIZE=ON)
-  echo "== $kind build"
-  cmake -S "$root" -B "$build" "${flags[@]}" >/dev/null
-  cmake --build "$build" -j "$jobs" >/dev/null
-  (cd "$build" && ctest --output-on-failure -j "$jobs" </dev/null)
+jobs=${JOBS:-$(nproc)}
+cd "$root"
+for preset in release sanitize; do
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" >/dev/null
+  ctest --preset "$preset" -j "$jobs" "$@" </dev/null
 done
+if [ $# -eq 0 ]; then # the whole suite only
+  echo "== planted faults"
+  JOBS=$jobs bash "$root/tests/suite/planted_faults.sh"
+fi
