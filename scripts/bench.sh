@@ -8,7 +8,7 @@
 # (bench/remote_cost.sh). --peers first installs the
 # peer libraries so that bench/peer_bench compares with all of them.
 # --report also writes the run's figures into docs/performance.md, below
-# the line that ends its written part, with the date and the machine.
+# the line that ends its written text, with the date and the machine.
 # Further arguments go to every benchmark (e.g. --benchmark_filter=box).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,14 +45,14 @@ cmake --build "$build" -j "$(nproc)" --target draw_bench convert_bench record_be
   frame_counter screen_frames framebuffer_shared remote_counter >/dev/null
 core=$(($(nproc) - 1))
 status=0
-parts=()
+ran=()
 
 # NAME COMMAND...: one benchmark, its output kept for the report.
-part() {
+bench_run() {
   local name=$1
   shift
   echo "== $name"
-  parts+=("$name")
+  ran+=("$name")
   if [ $report = 0 ]; then
     "$@"
     return
@@ -66,16 +66,16 @@ part() {
 
 for b in draw_bench convert_bench record_bench peer_bench pixels_bench sprite_bench text_bench polygons_bench \
   curves_bench frame_bench; do
-  part "$b" taskset -c "$core" "$build/bench/$b" "$@" || status=1
+  bench_run "$b" taskset -c "$core" "$build/bench/$b" "$@" || status=1
 done
 # The Python module against raw ctypes (Debian's python3, with its NumPy).
-part python_bench env PYTHONPATH="$build/python" taskset -c "$core" /usr/bin/python3 \
+bench_run python_bench env PYTHONPATH="$build/python" taskset -c "$core" /usr/bin/python3 \
   "$root/bench/python_bench.py" || status=1
 # The viewer in a window under Xvfb: whole processes, so not pinned.
-part viewer_cost bash "$root/bench/viewer_cost.sh" "$build" || status=1
-part input_latency bash "$root/bench/input_latency.sh" "$build" || status=1
-part frames_shown bash "$root/bench/frames_shown.sh" "$build" || status=1
-part remote_cost bash "$root/bench/remote_cost.sh" "$build" || status=1
+bench_run viewer_cost bash "$root/bench/viewer_cost.sh" "$build" || status=1
+bench_run input_latency bash "$root/bench/input_latency.sh" "$build" || status=1
+bench_run frames_shown bash "$root/bench/frames_shown.sh" "$build" || status=1
+bench_run remote_cost bash "$root/bench/remote_cost.sh" "$build" || status=1
 
 if [ $report = 1 ]; then
   new=$out/performance.md
@@ -89,7 +89,7 @@ if [ $report = 1 ]; then
     echo "$(nproc) cores, $(uname -sr); the benchmarks pinned to core $core."
     [ $# -eq 0 ] || echo "Arguments to every benchmark: \`$*\`."
     echo
-    for name in "${parts[@]}"; do
+    for name in "${ran[@]}"; do
       txt=$out/$name.txt
       verdict="its goals met"
       [ "$(cat "$out/$name.rc")" = 0 ] || verdict="a goal MISSED (exit status $(cat "$out/$name.rc"))"
