@@ -86,6 +86,31 @@ class Examples : public ::testing::TestWithParam<Example>
 {
 };
 
+// The README's gallery (docs/images, made by scripts/gallery.sh): these
+// examples must still draw their picture there, pixel for pixel. Left out
+// are plasma_py, life_py and reaction_diffusion_py, whose pixels are NumPy's
+// own numbers (a seeded random stream it does not promise to keep across
+// versions, sines whose last bit may vary with the processor): a NumPy
+// upgrade could change them with nothing of ours changed.
+const std::set<std::string> kGallery = {"scene", "bounce", "palette_cycle", "mandelbrot", "game",
+                                        "plot",  "chart",  "doodle_py",     "plot_py"};
+
+// Where the shown picture first differs from the gallery's, or "" where it does not.
+std::string gallery_difference(const std::string &name, const RgbImage &shown)
+{
+    const std::string file = GALLERY_DIR "/" + name + ".png";
+    RgbImage kept = read_png(file);
+    if (kept.width != shown.width || kept.height != shown.height)
+        return file + " is missing or of another size";
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            if (!(shown.at(x, y) == kept.at(x, y)))
+                return "at (" + std::to_string(x) + ", " + std::to_string(y) + ") the picture is " +
+                       describe(shown.at(x, y)) + ", " + file + " has " + describe(kept.at(x, y)) +
+                       " (run scripts/gallery.sh if the change is meant)";
+    return "";
+}
+
 TEST_P(Examples, RunsHeadlessToItsPromisedPicture)
 {
     const Example &e = GetParam();
@@ -117,6 +142,10 @@ TEST_P(Examples, RunsHeadlessToItsPromisedPicture)
     }
     if (e.check)
         e.check(final_picture);
+    const std::string name = std::string(e.name).substr(0, std::string(e.name).find(','));
+    if (kGallery.count(name)) {
+        EXPECT_EQ(gallery_difference(name, final_picture), "");
+    }
 }
 
 // plot: the curve reaches the top and bottom of its area and never leaves
