@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
 build=$root/build/release
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target viewer testpattern framebuffer_shared \
+cmake --build "$build" -j "$(nproc)" --target viewer testpattern framebuffer \
   scene bounce palette_cycle mandelbrot game plot chart >/dev/null
 
 images=$root/docs/images
