@@ -117,8 +117,14 @@ TEST(WindowFrames, AMinimisedWindowTakesFramesAndPaintsNothing)
     Counter cl(x, work.path(), "60", kCount, nullptr);
     ASSERT_EQ(cl.open, "open=0");
     ASSERT_FALSE(cl.window.empty()) << "no viewer window";
-    x.run({"/usr/bin/xdotool", "windowminimize", "--sync", cl.window});
-    ASSERT_TRUE(eventually([&] { return !x.viewable(cl.window); })) << "minimised";
+    // A window manager still taking the window on (a loaded machine) may
+    // pass the request over: asked again until the window is out of sight.
+    bool minimised = false;
+    for (int i = 0; i < 10 && !minimised; ++i) {
+        x.run({"/usr/bin/xdotool", "windowminimize", cl.window});
+        minimised = eventually([&] { return !x.viewable(cl.window); }, std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(minimised) << "minimised";
     {
         Child watch(reader(x, cl.window, kCount, 4));
         ASSERT_EQ(watch.read_line(), "watching");
