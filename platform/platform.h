@@ -159,14 +159,24 @@ int fb_plat_wait_readable(const int *fds, size_t count, int64_t timeout_ns);
 
 // ---- files written whole -----------------------------------------------------
 
-// Writing a file whole, so that no reader ever sees part of it: a new file
-// is made beside `path` (in the same folder, so that the rename is atomic)
-// under a name no other file has, short enough for the folder however long
-// `path`'s own name is, with the permissions a new file of the user gets;
-// its descriptor (close-on-exec) goes to *fd and its name to `temp`. Then
+// Writing a file whole, so that no reader ever sees part of it, and only
+// ever over a regular file: the file replaced is `path`'s, or the regular
+// file a symbolic link there names (the link stays a link). A new file is
+// made beside it (in the same folder, so that the rename is atomic) under a
+// name no other file has, short enough for the folder however long the
+// file's own name is, with the owner and mode of the file it replaces, or
+// the permissions a new file of the user gets; its descriptor
+// (close-on-exec) goes to *fd and its name to `temp`. Then
 // fb_plat_file_write, and fb_plat_file_commit or fb_plat_file_discard.
-// EISDIR at once when `path` names a folder.
+// At once, with nothing made: EISDIR when `path` names a folder (itself or
+// through a link), EINVAL when it names a FIFO, a socket or a device,
+// ELOOP when it is a link that names no regular file (or nothing), and
+// EPERM when the file's owner cannot be kept.
 uint32_t fb_plat_file_begin(const char *path, int *fd, char *temp, size_t temp_size);
+
+// The file fb_plat_file_begin would replace for `path` (`path` itself, or
+// where its link leads), refused as it refuses it (EISDIR, EINVAL, ELOOP).
+uint32_t fb_plat_file_target(const char *path, char *target, size_t target_size);
 
 // Writes all `size` bytes, through interruptions and short writes.
 uint32_t fb_plat_file_write(int fd, const void *data, size_t size);
@@ -177,7 +187,9 @@ uint32_t fb_plat_file_write(int fd, const void *data, size_t size);
 uint32_t fb_plat_file_reserve(int fd, uint64_t size);
 
 // Ends the file where the last write ended (room reserved beyond it goes),
-// closes it and renames it to `path`, replacing what was there;
+// closes it and renames it to `path`'s file, found again as
+// fb_plat_file_begin finds it (whose owner and mode it takes), replacing
+// what was there;
 // `durable` puts it on the disk first, so that a crash of the machine
 // cannot leave the name on an empty file. On failure the temporary file is
 // removed.

@@ -551,11 +551,14 @@ FB_API uint32_t fb_frame_wait(uint32_t per_second);
 /* Writes the picture as it is now to the file path: an 8-bit palette PNG
  * whose pixel values are the picture's palette indices and whose 256
  * colours are its palette. The file appears whole when the call returns,
- * replacing any file of that name, and never in part: it is written under
- * a temporary name in the same folder and renamed. Needs no viewer.
+ * replacing a regular file of that name (which keeps its mode and owner),
+ * and never in part: it is written under a temporary name in the same
+ * folder and renamed. A symbolic link is followed to the regular file it
+ * names, which is replaced so, and stays a link. Needs no viewer.
  * Returns 0 or the errno value of what failed (ENOENT, EACCES, ENOSPC,
- * ...): EBADF when no picture is open, EINVAL for a NULL path; then
- * nothing is written. */
+ * ...): EBADF when no picture is open, EINVAL for a NULL path or one that
+ * names a FIFO, a socket or a device, EISDIR for a folder, ELOOP for a
+ * link that names no regular file; then nothing is written. */
 FB_API uint32_t fb_save_png(const char *path);
 
 /* ---- input ---- */

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // fb_save_png: the exact picture in the file the moment the call returns,
 // or an error code and no file at all.
+#include "odd_files.h"
 #include "png_reader.h"
 #include "process_util.h"
 #include "surface_fixture.h"
@@ -10,7 +11,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 using testutil::TempDir;
@@ -63,19 +66,43 @@ TEST_F(SavePng, FileHoldsTheIndicesAndThePaletteExactly)
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"plot.png"}) << "no temporary file left";
 }
 
-TEST_F(SavePng, ReplacesAnEarlierFileWithTheUsersPermissions)
+TEST_F(SavePng, WritesOverARegularFileOrNothingKeepingItsModeAndOwner)
 {
-    fs::path file = folder / "plot.png";
-    std::ofstream(file) << "an older file";
-    chmod(file.c_str(), 0600);
-    mode_t mask = umask(022);
-    uint32_t rc = fb_save_png(file.c_str());
-    umask(mask);
-    ASSERT_EQ(rc, 0u);
-    EXPECT_EQ(read_indexed_png(file).width, FB_WIDTH);
-    struct stat st;
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u) << "as a new file of the user's";
+    for (int y = 0; y < FB_HEIGHT; ++y)
+        for (int x = 0; x < FB_WIDTH; ++x)
+            block->pixels[y][x] = static_cast<uint8_t>(x ^ y);
+    for (const oddfiles::Case &c : oddfiles::kCases) {
+        SCOPED_TRACE(c.what);
+        if (!oddfiles::can_make(c)) {
+            std::printf("skipped as not root: %s\n", c.what);
+            continue;
+        }
+        TempDir row;
+        fs::create_directory(row.path() / "elsewhere");
+        c.make(row.path(), "plot.png");
+        const oddfiles::Entries before = oddfiles::entries_under(row.path());
+        mode_t mask = umask(022);
+        uint32_t rc = fb_save_png((row.path() / "plot.png").c_str());
+        umask(mask);
+        EXPECT_EQ(rc, c.rc);
+        const fs::path landed = oddfiles::landing(c, row.path(), "plot.png");
+        std::set<std::string> written;
+        if (!landed.empty()) {
+            written.insert(landed.lexically_relative(row.path()).string());
+            IndexedImage png = read_indexed_png(landed);
+            EXPECT_EQ(png.width, FB_WIDTH) << landed << " holds the picture";
+            if (png.width == FB_WIDTH) {
+                EXPECT_EQ(first_difference(
+                              reinterpret_cast<const uint8_t(*)[FB_WIDTH]>(png.indices.data()),
+                              block->pixels),
+                          "");
+            }
+        }
+        EXPECT_EQ(
+            oddfiles::changes_beyond(before, oddfiles::entries_under(row.path()), written, 0644),
+            "")
+            << "nothing replaced, no temporary file left; a new file as the umask says";
+    }
 }
 
 TEST_F(SavePng, FailuresReturnTheirCodeAndLeaveNoFile)

@@ -2,12 +2,16 @@
 // The real viewer as a user meets it without a window: no display or one
 // that cannot be opened, snapshot folders that are missing, reused, shared
 // with another viewer or removed while it writes, recordings that cannot be
-// written.
+// written, and files that stand where the viewer writes its own.
+#include "gif_reader.h"
+#include "odd_files.h"
 #include "viewer_harness.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +45,21 @@ void paint(Segment &block, uint8_t seed)
 bool exited_with(int status, int code)
 {
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+std::string frame_name(int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", number);
+    return name;
+}
+
+// Why the viewer says a file of a case was not written.
+std::string refusal(uint32_t rc)
+{
+    return rc == EINVAL  ? "not a regular file"
+           : rc == ELOOP ? "a symbolic link to no regular file"
+                         : std::strerror(static_cast<int>(rc));
 }
 
 class ViewerUse : public ::testing::Test
@@ -283,6 +302,117 @@ TEST_F(ViewerUse, SecondViewerInAFolderInUseWritesIntoASubfolderAndSaysSo)
     EXPECT_TRUE(exited_with(c.wait(), 0));
     EXPECT_EQ(c.output(), "");
     EXPECT_EQ(differs_from_block(read_png(snapshots / "final.png"), third), "");
+}
+
+TEST_F(ViewerUse, FramesAreWrittenOverARegularFileOrNothingAndWhyNotIsSaid)
+{
+    // Each case stands at the name of a frame yet to come; the final
+    // picture's room, taken at the start, is no file of theirs.
+    Segment block;
+    block.make_frame_block();
+    paint(block, 10);
+    Child v(viewer(block, "t:0", snapshots));
+    ASSERT_TRUE(eventually([&] { return fs::exists(snapshots / "frame-000001.png"); }));
+    fs::create_directory(snapshots / "elsewhere");
+    std::vector<const oddfiles::Case *> cases;
+    for (const oddfiles::Case &c : oddfiles::kCases)
+        if (oddfiles::can_make(c)) {
+            cases.push_back(&c);
+            c.make(snapshots, frame_name(static_cast<int>(cases.size()) + 1));
+        }
+    oddfiles::Entries before = oddfiles::entries_under(snapshots);
+    std::erase_if(before, [](const auto &e) { return e.first.rfind(".final.png.", 0) == 0; });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        paint(block, uint8_t(11 + i));
+        block.set_frame_flag(1);
+        ASSERT_TRUE(eventually([&] { return block.frame_flag() == 0; })) << "the viewer goes on";
+    }
+    block.set_frame_flag(2);
+    EXPECT_TRUE(exited_with(v.wait(), 0)) << v.output();
+
+    std::string said;
+    std::set<std::string> written = {"final.png"};
+    bool failing = false;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const oddfiles::Case &c = *cases[i];
+        const std::string name = frame_name(static_cast<int>(i) + 2);
+        if (c.rc && !failing)
+            said += "Tevlar.Exe: cannot write " + (snapshots / name).string() + ": " +
+                    refusal(c.rc) + "; pictures are skipped until one can be written\n";
+        failing = c.rc != 0;
+        const fs::path landed = oddfiles::landing(c, snapshots, name);
+        if (!landed.empty()) {
+            written.insert(landed.lexically_relative(snapshots).string());
+            EXPECT_NE(read_png(landed).width, 0) << c.what << ": " << landed << " is a picture";
+        }
+    }
+    EXPECT_EQ(v.output(), said) << "each refusal said once, with its reason";
+    EXPECT_EQ(oddfiles::changes_beyond(before, oddfiles::entries_under(snapshots), written,
+                                       oddfiles::new_file_mode()),
+              "")
+        << "nothing replaced but regular files, their modes and owners kept";
+}
+
+TEST_F(ViewerUse, TheRecordingAndTheFinalPictureAreWrittenOverARegularFileOrNothing)
+{
+    for (const oddfiles::Case &c : oddfiles::kCases) {
+        SCOPED_TRACE(c.what);
+        if (!oddfiles::can_make(c)) {
+            std::printf("skipped as not root: %s\n", c.what);
+            continue;
+        }
+        // The recording's case stands there before the start, the final
+        // picture's comes once the viewer has taken the folder.
+        TempDir row;
+        const fs::path rec = row.path() / "rec", snaps = row.path() / "snaps";
+        fs::create_directories(rec / "elsewhere");
+        c.make(rec, "run.gif");
+        const oddfiles::Entries rec_before = oddfiles::entries_under(rec);
+        Segment block;
+        block.make_frame_block();
+        paint(block, 20);
+        Launch l = viewer(block, "t:0", snaps);
+        l.env["FB_VIEWER_RECORD"] = (rec / "run.gif").string();
+        Child v(l);
+        ASSERT_TRUE(eventually([&] { return fs::exists(snaps / "frame-000001.png"); }));
+        fs::create_directory(snaps / "elsewhere");
+        c.make(snaps, "final.png");
+        oddfiles::Entries snaps_before = oddfiles::entries_under(snaps);
+        // The final picture's room, taken at the start.
+        std::erase_if(snaps_before,
+                      [](const auto &e) { return e.first.rfind(".final.png.", 0) == 0; });
+        paint(block, 21);
+        block.set_frame_flag(2);
+        EXPECT_TRUE(exited_with(v.wait(), c.rc ? 1 : 0)) << v.output();
+
+        std::string said;
+        if (c.rc)
+            said = "Tevlar.Exe: cannot write " + (rec / "run.gif").string() + ": " + refusal(c.rc) +
+                   "; the viewer goes on without recording\n" +
+                   "Tevlar.Exe: the final picture is lost: cannot write " +
+                   (snaps / "final.png").string() + ": " + refusal(c.rc) + "\n";
+        EXPECT_EQ(v.output(), said);
+        std::set<std::string> rec_written, snaps_written;
+        if (fs::path landed = oddfiles::landing(c, rec, "run.gif"); !landed.empty()) {
+            rec_written.insert(landed.lexically_relative(rec).string());
+            GifAnimation gif = read_gif(landed);
+            EXPECT_EQ(gif.error, "") << landed;
+            EXPECT_FALSE(gif.frames.empty());
+        }
+        if (fs::path landed = oddfiles::landing(c, snaps, "final.png"); !landed.empty()) {
+            snaps_written.insert(landed.lexically_relative(snaps).string());
+            EXPECT_EQ(differs_from_block(read_png(landed), block), "") << landed;
+        }
+        const mode_t mode = oddfiles::new_file_mode();
+        EXPECT_EQ(
+            oddfiles::changes_beyond(rec_before, oddfiles::entries_under(rec), rec_written, mode),
+            "")
+            << "the recording";
+        EXPECT_EQ(oddfiles::changes_beyond(snaps_before, oddfiles::entries_under(snaps),
+                                           snaps_written, mode),
+                  "")
+            << "the final picture";
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "os.h"
 #include "platform.h"
+#include "write_failure.h"
 
 #include <climits>
 #include <cstring>
@@ -34,7 +35,7 @@ bool open_partial(const std::string &path, PartialFile *out, std::string *error)
     char temp[PATH_MAX];
     int fd = -1;
     if (uint32_t err = fb_plat_file_begin(path.c_str(), &fd, temp, sizeof temp)) {
-        *error = "cannot write " + path + ": " + std::strerror(static_cast<int>(err));
+        *error = cannot_write(path, err);
         return false;
     }
     os_hold(fd); // while it is written: see os_remove_unheld_temporaries
@@ -69,7 +70,7 @@ bool close_partial(PartialFile *f, bool whole, std::string *reason)
         *reason = std::strerror(f->error);
     if (ok) {
         if (uint32_t err = fb_plat_file_commit(f->fd, f->temp.c_str(), f->path.c_str(), true)) {
-            *reason = std::strerror(static_cast<int>(err));
+            *reason = write_failure(err);
             ok = false;
         }
     } else {

@@ -2,7 +2,7 @@
 // png_file.cpp - the picture as shown, through the shared PNG encoder.
 #include "png_file.h"
 
-#include <cstring>
+#include "write_failure.h"
 
 namespace
 {
@@ -33,7 +33,7 @@ void describe(const Picture &picture, bool durable, PictureImage *out)
 bool written(uint32_t err, const std::string &path, std::string *error)
 {
     if (err)
-        *error = "cannot write " + path + ": " + std::strerror(static_cast<int>(err));
+        *error = cannot_write(path, err);
     return err == 0;
 }
 

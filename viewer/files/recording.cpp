@@ -6,8 +6,10 @@
 #include "messages.h"
 #include "os.h"
 #include "output.h"
+#include "platform.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -140,11 +142,17 @@ class RecordingOutput final : public Output
 bool recording_start(Recording *r, const std::string &path)
 {
     // Its folder is made as the snapshot folder is, and cleared of what a
-    // killed viewer left unfinished of the same file.
+    // killed viewer left unfinished of the same file: beside the file a
+    // link there names, where the unfinished one is written.
     size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    os_make_folders(folder);
-    os_remove_unheld_temporaries(folder, path.substr(slash + 1));
+    os_make_folders(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    char target[PATH_MAX];
+    if (fb_plat_file_target(path.c_str(), target, sizeof target) == 0) {
+        const std::string file = target;
+        slash = file.rfind('/');
+        os_remove_unheld_temporaries(slash == std::string::npos ? "." : file.substr(0, slash + 1),
+                                     file.substr(slash + 1));
+    }
     std::string error;
     if (!gif_open(&r->gif, path, &error)) {
         stop_on(r, error);

@@ -18,9 +18,9 @@
 #include "output.h"
 #include "png_file.h"
 #include "snapshot_folder.h"
+#include "write_failure.h"
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace
@@ -153,6 +153,6 @@ std::unique_ptr<Output> make_snapshots_output(OutputSetup *setup)
                              err == ENOSPC
                                  ? "no room for pictures in the snapshot folder " + claimed.path
                                  : "cannot write into the snapshot folder " + claimed.path + ": " +
-                                       std::strerror(static_cast<int>(err)));
+                                       write_failure(err));
     return snapshots;
 }
