@@ -251,234 +251,110 @@ def test_text_width_and_pen_state(headless, picture):
         fb.put_pixels(np.zeros((4, 4), dtype=np.int64))
 
 
-# Calls that must raise before C sees their values: (name, call, exception,
-# the method and the argument that the message names). Each would otherwise
-# copy memory past the buffer into the picture, crash, draw at a value cut
-# to its low 32 bits, or do nothing without a word.
-ONES = np.ones((2, 2), np.uint8)
+# Calls that must raise before C sees their values: (what the message starts
+# with and a name for the case, call, exception, the argument it names).
+# Each would otherwise copy memory past the buffer into the picture, crash,
+# draw at a value cut to its low 32 bits, or do nothing without a word.
+ONES, TEN = np.ones((2, 2), np.uint8), b"\x07" * 10
+TRIPLES = [(10, 10, 0), (300, 20, 0), (100, 400, 0), (5, 300, 0)]
 BAD_CALLS = [
+    ("put_pixels width -1", lambda f: f.put_pixels(TEN, width=-1), ValueError, "width"),
     (
-        "put_pixels width -1",
-        lambda f: f.put_pixels(b"\x07" * 10, width=-1),
+        "put_pixels width -4096, 5 MB",
+        lambda f: f.put_pixels(bytes(5 << 20), width=-4096),
         ValueError,
-        "put_pixels()",
         "width",
     ),
-    (
-        "put_pixels width -4096 over 5 MB",
-        lambda f: f.put_pixels(bytes(5 << 20), 0, 0, width=-4096),
-        ValueError,
-        "put_pixels()",
-        "width",
-    ),
-    (
-        "put_pixels width 0",
-        lambda f: f.put_pixels(b"\x07" * 10, width=0),
-        ValueError,
-        "put_pixels()",
-        "width",
-    ),
-    (
-        "put_pixels width float",
-        lambda f: f.put_pixels(b"\x07" * 10, width=2.5),
-        TypeError,
-        "put_pixels()",
-        "width",
-    ),
-    (
-        "put_pixels less than a row",
-        lambda f: f.put_pixels(b"\x07" * 3, width=10),
-        ValueError,
-        "put_pixels()",
-        "width",
-    ),
+    ("put_pixels width 0", lambda f: f.put_pixels(TEN, width=0), ValueError, "width"),
+    ("put_pixels width float", lambda f: f.put_pixels(TEN, width=2.5), TypeError, "width"),
+    ("put_pixels less than a row", lambda f: f.put_pixels(TEN, width=11), ValueError, "width"),
     (
         "put_pixels width not the array's",
-        lambda f: f.put_pixels(np.ones((4, 4), np.uint8), width=2),
+        lambda f: f.put_pixels(ONES, width=1),
         ValueError,
-        "put_pixels()",
         "width",
     ),
     (
-        "put_pixels flat array not whole rows",
-        lambda f: f.put_pixels(np.ones(10, np.uint8), width=4),
+        "put_pixels flat array in part rows",
+        lambda f: f.put_pixels(ONES.ravel(), width=3),
         ValueError,
-        "put_pixels()",
         "width",
     ),
-    ("put_pixels pixels None", lambda f: f.put_pixels(None), TypeError, "put_pixels()", "pixels"),
-    (
-        "put_pixels x past uint32",
-        lambda f: f.put_pixels(ONES, 2**32),
-        OverflowError,
-        "put_pixels()",
-        "x",
-    ),
+    ("put_pixels None", lambda f: f.put_pixels(None), TypeError, "pixels"),
+    ("put_pixels x past uint32", lambda f: f.put_pixels(ONES, 2**32), OverflowError, "x"),
     (
         "put_pixels y below int32",
         lambda f: f.put_pixels(ONES, 0, -(2**31) - 1),
         OverflowError,
-        "put_pixels()",
         "y",
     ),
-    ("put_pixels x float", lambda f: f.put_pixels(ONES, 1.5), TypeError, "put_pixels()", "x"),
+    ("put_pixels x float", lambda f: f.put_pixels(ONES, 1.5), TypeError, "x"),
+    ("put_sprite width -1", lambda f: f.put_sprite(TEN, 0, 0, width=-1), ValueError, "width"),
+    ("put_sprite key -1", lambda f: f.put_sprite(ONES, 0, 0, key=-1), OverflowError, "key"),
+    ("put_sprite x past int32", lambda f: f.put_sprite(ONES, 2**31, 0), OverflowError, "x"),
+    ("fill_polygon of triples", lambda f: f.fill_polygon(TRIPLES), ValueError, "points"),
+    ("polygon of an (N, 3) array", lambda f: f.polygon(np.array(TRIPLES)), ValueError, "points"),
+    ("polygon of an odd count", lambda f: f.polygon([10, 10, 300, 20, 100]), ValueError, "points"),
     (
-        "put_sprite width -1",
-        lambda f: f.put_sprite(b"\x07" * 10, 0, 0, width=-1),
+        "fill_polygon past int32",
+        lambda f: f.fill_polygon([(0, 0), (2**31, 0), (0, 9)]),
+        OverflowError,
+        "points",
+    ),
+    (
+        "fill_polygon NaN",
+        lambda f: f.fill_polygon(np.array([[0, 0], [np.nan, 5], [9, 9]])),
         ValueError,
-        "put_sprite()",
-        "width",
-    ),
-    (
-        "put_sprite key -1",
-        lambda f: f.put_sprite(ONES, 0, 0, key=-1),
-        OverflowError,
-        "put_sprite()",
-        "key",
-    ),
-    (
-        "put_sprite x past int32",
-        lambda f: f.put_sprite(ONES, 2**31, 0),
-        OverflowError,
-        "put_sprite()",
-        "x",
-    ),
-    (
-        "polygon of triples",
-        lambda f: f.fill_polygon([(10, 10, 0), (300, 20, 0), (100, 400, 0), (5, 300, 0)]),
-        ValueError,
-        "fill_polygon()",
         "points",
     ),
-    (
-        "polygon of an (N, 3) array",
-        lambda f: f.polygon(np.array([[10, 10, 0], [300, 20, 0], [100, 400, 0], [5, 300, 0]])),
-        ValueError,
-        "polygon()",
-        "points",
-    ),
-    (
-        "polygon of an odd count",
-        lambda f: f.polygon([10, 10, 300, 20, 100]),
-        ValueError,
-        "polygon()",
-        "points",
-    ),
-    (
-        "polygon point past int32",
-        lambda f: f.fill_polygon([(0, 0), (2**31, 0), (0, 400)]),
-        OverflowError,
-        "fill_polygon()",
-        "points",
-    ),
-    (
-        "polygon point NaN",
-        lambda f: f.fill_polygon(np.array([[0, 0], [np.nan, 5], [300, 300]])),
-        ValueError,
-        "fill_polygon()",
-        "points",
-    ),
-    (
-        "polygon point None",
-        lambda f: f.polygon([(1, None), (2, 3)]),
-        TypeError,
-        "polygon()",
-        "points",
-    ),
-    ("line x1 past uint32", lambda f: f.line(2**32, 0, 10, 0), OverflowError, "line()", "x1"),
-    ("rect x2 float", lambda f: f.rect(0, 0, 1.5, 9), TypeError, "rect()", "x2"),
-    ("box y2 str", lambda f: f.box(0, 0, 9, "9"), TypeError, "box()", "y2"),
-    ("circle r past int32", lambda f: f.circle(10, 10, 2**31), OverflowError, "circle()", "r"),
-    ("disc cx None", lambda f: f.disc(None, 10, 5), TypeError, "disc()", "cx"),
-    (
-        "ellipse rx past int32",
-        lambda f: f.ellipse(320, 240, 2**32 + 10, 10),
-        OverflowError,
-        "ellipse()",
-        "rx",
-    ),
-    (
-        "arc end past int32",
-        lambda f: f.arc(320, 240, 50, 0, 2**32 + 90),
-        OverflowError,
-        "arc()",
-        "end",
-    ),
-    (
-        "thick_line width -1",
-        lambda f: f.thick_line(0, 0, 100, 100, -1),
-        OverflowError,
-        "thick_line()",
-        "width",
-    ),
-    (
-        "flood_fill x past int32",
-        lambda f: f.flood_fill(2**32, 5),
-        OverflowError,
-        "flood_fill()",
-        "x",
-    ),
-    ("text None", lambda f: f.text(0, 0, None), TypeError, "text()", "text"),
-    ("text x past int32", lambda f: f.text(2**31, 0, "a"), OverflowError, "text()", "x"),
-    ("text_width int", lambda f: f.text_width(5), TypeError, "text_width()", "text"),
-    (
-        "set_text_style scale float",
-        lambda f: f.set_text_style(2.0),
-        TypeError,
-        "set_text_style()",
-        "scale",
-    ),
-    (
-        "set_clip x2 past int32",
-        lambda f: f.set_clip(0, 0, 2**31, 479),
-        OverflowError,
-        "set_clip()",
-        "x2",
-    ),
-    ("set_edges float", lambda f: f.set_edges(1.0), TypeError, "set_edges()", "rule"),
-    ("color past int", lambda f: setattr(f, "color", 2**40), OverflowError, "fb.color", "color"),
-    ("mode float", lambda f: setattr(f, "mode", 1.5), TypeError, "fb.mode", "mode"),
+    ("polygon None", lambda f: f.polygon([(1, None), (2, 3)]), TypeError, "points"),
+    ("line x1 past uint32", lambda f: f.line(2**32, 0, 10, 0), OverflowError, "x1"),
+    ("rect x2 float", lambda f: f.rect(0, 0, 1.5, 9), TypeError, "x2"),
+    ("box y2 str", lambda f: f.box(0, 0, 9, "9"), TypeError, "y2"),
+    ("circle r past int32", lambda f: f.circle(10, 10, 2**31), OverflowError, "r"),
+    ("disc cx None", lambda f: f.disc(None, 10, 5), TypeError, "cx"),
+    ("ellipse rx past int32", lambda f: f.ellipse(320, 240, 2**32 + 10, 10), OverflowError, "rx"),
+    ("arc end past int32", lambda f: f.arc(320, 240, 50, 0, 2**32 + 90), OverflowError, "end"),
+    ("thick_line width -1", lambda f: f.thick_line(0, 0, 100, 100, -1), OverflowError, "width"),
+    ("flood_fill x past int32", lambda f: f.flood_fill(2**32, 5), OverflowError, "x"),
+    ("text None", lambda f: f.text(0, 0, None), TypeError, "text"),
+    ("text x past int32", lambda f: f.text(2**31, 0, "a"), OverflowError, "x"),
+    ("text_width int", lambda f: f.text_width(5), TypeError, "text"),
+    ("set_text_style float", lambda f: f.set_text_style(2.0), TypeError, "scale"),
+    ("set_clip x2 past int32", lambda f: f.set_clip(0, 0, 2**31, 479), OverflowError, "x2"),
+    ("set_edges float", lambda f: f.set_edges(1.0), TypeError, "rule"),
+    ("fb.color past int", lambda f: setattr(f, "color", 2**40), OverflowError, "color"),
+    ("fb.mode float", lambda f: setattr(f, "mode", 1.5), TypeError, "mode"),
     (
         "set_palette first -1",
         lambda f: f.set_palette([(1, 2, 3)], first=-1),
         OverflowError,
-        "set_palette()",
         "first",
     ),
     (
-        "set_palette_entry index past uint32",
+        "set_palette_entry past uint32",
         lambda f: f.set_palette_entry(2**32 + 1, 9, 9, 9),
         OverflowError,
-        "set_palette_entry()",
         "index",
     ),
     (
         "set_palette_entry red past int",
         lambda f: f.set_palette_entry(0, 2**40, 0, 0),
         OverflowError,
-        "set_palette_entry()",
         "red",
     ),
-    ("key_down -1", lambda f: f.key_down(-1), OverflowError, "key_down()", "key"),
-    ("key_down float", lambda f: f.key_down(1.5), TypeError, "key_down()", "key"),
-    ("wait -1", lambda f: framebuffer.wait(-1), OverflowError, "wait()", "per_second"),
-    (
-        "events timeout NaN",
-        lambda f: f.events(timeout=float("nan")),
-        ValueError,
-        "events()",
-        "timeout",
-    ),
-    ("save_png NUL", lambda f: f.save_png("a\0b.png"), ValueError, "save_png()", "path"),
-    ("set_title int", lambda f: f.set_title(5), TypeError, "set_title()", "title"),
+    ("key_down -1", lambda f: f.key_down(-1), OverflowError, "key"),
+    ("key_down float", lambda f: f.key_down(1.5), TypeError, "key"),
+    ("wait -1", lambda f: framebuffer.wait(-1), OverflowError, "per_second"),
+    ("events NaN", lambda f: f.events(timeout=float("nan")), ValueError, "timeout"),
+    ("save_png NUL", lambda f: f.save_png("a\0b.png"), ValueError, "path"),
+    ("set_title int", lambda f: f.set_title(5), TypeError, "title"),
 ]
 
 
-@pytest.mark.parametrize(
-    "call,error,method,name", [c[1:] for c in BAD_CALLS], ids=[c[0] for c in BAD_CALLS]
-)
+@pytest.mark.parametrize("case,call,error,name", BAD_CALLS, ids=[c[0] for c in BAD_CALLS])
 def test_bad_arguments_raise_naming_them_and_leave_the_picture(
-    headless, picture, call, error, method, name
+    headless, picture, case, call, error, name
 ):
     fb = picture()
     fb.pixels[:] = np.arange(640, dtype=np.uint8) % 251 + 1  # no two columns alike
@@ -490,8 +366,10 @@ def test_bad_arguments_raise_naming_them_and_leave_the_picture(
     pixels, before = block_pixels().copy(), state()
     with pytest.raises(error) as e:
         call(fb)
+    method = case.split()[0]
     message = str(e.value)
-    assert message.startswith(method + ": ") and name in message, message
+    assert message.startswith(method + ("" if "." in method else "()") + ": "), message
+    assert name in message, message
     assert np.array_equal(block_pixels(), pixels), "the picture changed"
     assert state() == before, "the palette, the pen or the files changed"
 
