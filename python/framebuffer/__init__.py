@@ -16,7 +16,13 @@
             pass
 
 One picture per process. Errors raise OSError with the library's errno value
-and the viewer's own line; drawing never fails. `fb.pixels` is a NumPy array
+and the viewer's own line; drawing never fails. Arguments are checked before
+the library sees them, each error naming the method and the argument: a
+wrong type raises TypeError (a float for an integer too; points may be
+floats), a value that the call's C type does not hold OverflowError
+(coordinates: int32; those of line, rect, box and put_pixels -2**31 to
+2**32 - 1), and a width, buffer or list of points that does not fit
+ValueError. `fb.pixels` is a NumPy array
 (a memoryview without NumPy) over the block: it stays safe after close (it
 then holds the last picture and refuses writes).
 """
@@ -26,6 +32,8 @@ import ctypes
 import dataclasses
 import errno as _errno
 import math
+import numbers
+import operator
 import os
 import time
 import typing
@@ -137,19 +145,6 @@ def _key_name(code: int) -> typing.Union[str, int]:
     return code
 
 
-def _key_code(key: typing.Union[str, int]) -> int:
-    if isinstance(key, int):
-        return key
-    code = KEYS.get(key.lower())
-    if code is not None:
-        return code
-    if len(key) == 1:
-        return ord(key.lower())
-    raise ValueError(
-        "unknown key %r: say a character, one of %s, or a code" % (key, ", ".join(sorted(KEYS)))
-    )
-
-
 def _event_from(e: FbEvent) -> Event:
     kind = e.type
     name = _EVENT_TYPES.get(kind, str(kind))
@@ -178,63 +173,150 @@ def _error(code: int, what: str) -> OSError:
     return OSError(code, "%s: %s" % (what, message or os.strerror(code)))
 
 
-def _named(value, names: dict, what: str) -> int:
+# ---- arguments -------------------------------------------------------------
+# ctypes cuts an integer to the C type's bits without a word, and a C call
+# trusts the sizes it is given with a buffer: so every value is checked here
+# first, and the error names the method and the argument.
+
+_INT32 = (-(2**31), 2**31 - 1)
+_UINT32 = (0, 2**32 - 1)
+# The unsigned coordinates (line, rect, box, put_pixels) take negative values
+# too: C gets the same 32 bits, which FB_EDGES_CUT reads as signed.
+_XY = (-(2**31), 2**32 - 1)
+_I32_LO, _I32_HI = _INT32
+_XY_LO, _XY_HI = _XY
+
+
+def _integer(where: str, name: str, value) -> int:
+    """value as an int: any integer type (NumPy's too), not a float."""
+    if type(value) is int:
+        return value
+    try:
+        return operator.index(value)
+    except TypeError:
+        raise TypeError(
+            "%s: %s must be an integer, not %s" % (where, name, type(value).__name__)
+        ) from None
+
+
+def _int(where: str, name: str, value, bounds: typing.Tuple[int, int]) -> int:
+    """value as an int within bounds, what the C type holds."""
+    value = _integer(where, name, value)
+    low, high = bounds
+    if not low <= value <= high:
+        raise OverflowError(
+            "%s: %s = %d lies outside %d to %d, what the call takes"
+            % (where, name, value, low, high)
+        )
+    return value
+
+
+def _ints(where: str, names: str, bounds: typing.Tuple[int, int], *values) -> tuple:
+    """_int of each value; names in one string ("x1 y1 x2 y2")."""
+    low, high = bounds
+    for v in values:
+        if type(v) is not int or not low <= v <= high:
+            return tuple(_int(where, n, v, bounds) for n, v in zip(names.split(), values))
+    return values
+
+
+def _positive(where: str, name: str, value) -> int:
+    """A width: 1 to what uint32_t holds."""
+    value = _integer(where, name, value)
+    if value <= 0:
+        raise ValueError("%s: %s must be at least 1, not %d" % (where, name, value))
+    return _int(where, name, value, _UINT32)
+
+
+def _key_code(where: str, key: typing.Union[str, int]) -> int:
+    if not isinstance(key, str):
+        return _int(where, "key", key, _UINT32)
+    code = KEYS.get(key.lower())
+    if code is not None:
+        return code
+    if len(key) == 1:
+        return ord(key.lower())
+    raise ValueError(
+        "%s: unknown key %r: say a character, one of %s, or a code"
+        % (where, key, ", ".join(sorted(KEYS)))
+    )
+
+
+def _named(where: str, name: str, value, names: dict, what: str) -> int:
     if isinstance(value, str):
         try:
             return names[value.lower()]
         except KeyError:
             raise ValueError(
-                "unknown %s %r: say one of %s" % (what, value, ", ".join(names))
+                "%s: unknown %s %r: say one of %s" % (where, what, value, ", ".join(names))
             ) from None
-    return int(value)
+    return _int(where, name, value, _INT32)
 
 
-def _text_bytes(text: typing.Union[str, bytes]) -> bytes:
-    data = text if isinstance(text, bytes) else text.encode()
+def _text_bytes(where: str, name: str, text: typing.Union[str, bytes]) -> bytes:
+    if isinstance(text, str):
+        data = text.encode()
+    elif isinstance(text, bytes):
+        data = text
+    else:
+        raise TypeError("%s: %s must be str or bytes, not %s" % (where, name, type(text).__name__))
     if b"\0" in data:
-        raise ValueError("text with a NUL character: the library would stop there")
+        raise ValueError("%s: %s has a NUL character: the library would stop there" % (where, name))
     return data
 
 
-def _picture_rect(pixels, width: typing.Optional[int]):
+def _rows(where: str, w: int, height: int, stride: int, size: int) -> None:
+    """That height rows stride bytes apart, the last one w bytes, lie within
+    size bytes, and that each value fits the call's C type."""
+    if w > _UINT32[1] or height > _UINT32[1]:
+        raise OverflowError(
+            "%s: %d x %d pixels: the call takes at most %d a side" % (where, w, height, _UINT32[1])
+        )
+    need = (height - 1) * stride + w if w and height else 0
+    if need > size:
+        raise ValueError(
+            "%s: %d rows of %d pixels, %d bytes apart, need %d bytes; pixels has %d"
+            % (where, height, w, stride, need, size)
+        )
+
+
+def _same_width(where: str, width: typing.Optional[int], w: int) -> None:
+    if width is not None and width != w:
+        raise ValueError("%s: width=%d, but the rows of pixels hold %d" % (where, width, w))
+
+
+def _picture_rect(where: str, pixels, width: typing.Optional[int]):
     """(address, width, height, stride, keep) of an array of palette indices;
     keep holds what the address points into for the call."""
+    if width is not None:
+        width = _positive(where, "width", width)
     if _np is not None and isinstance(pixels, _np.ndarray):
-        if pixels.dtype != _np.uint8:
-            raise TypeError(
-                "pixels must be uint8 palette indices, not %s: use .astype(numpy.uint8)"
-                % pixels.dtype
-            )
-        if pixels.ndim == 1 and width:
-            pixels = pixels.reshape(-1, width)
-        if pixels.ndim != 2:
-            raise ValueError(
-                "pixels must be 2-D (rows, columns), not of shape %s" % (pixels.shape,)
-            )
-        height, w = pixels.shape
-        row, column = pixels.strides
-        if column != 1 or row < w:
-            pixels = _np.ascontiguousarray(pixels)
-            row = w
-        try:
-            return ctypes.addressof(ctypes.c_char.from_buffer(pixels)), w, height, row, pixels
-        except (TypeError, ValueError):  # read-only, or rows apart
-            return pixels.ctypes.data, w, height, row, pixels
-    view = memoryview(pixels)
+        return _array_rect(where, pixels, width)
+    try:
+        view = memoryview(pixels)
+    except TypeError:
+        raise TypeError(
+            "%s: pixels must be a uint8 array or bytes-like, not %s"
+            % (where, type(pixels).__name__)
+        ) from None
     if view.itemsize != 1:
         raise TypeError(
-            "pixels must be bytes of palette indices, not items of %d bytes" % view.itemsize
+            "%s: pixels must be bytes of palette indices, not items of %d bytes"
+            % (where, view.itemsize)
         )
     if view.ndim == 2 and view.c_contiguous:
         height, w = view.shape
+        _same_width(where, width, w)
     elif width:
         w, height = width, view.nbytes // width
+        if view.nbytes and not height:
+            raise ValueError(
+                "%s: pixels has %d bytes, less than one row of width=%d"
+                % (where, view.nbytes, width)
+            )
     else:
-        raise ValueError("give width= for a flat buffer of pixels")
-    if height * w > view.nbytes:
-        raise ValueError(
-            "%d x %d pixels need %d bytes, the buffer has %d" % (w, height, w * height, view.nbytes)
-        )
+        raise ValueError("%s: give width= for a flat buffer of pixels" % where)
+    _rows(where, w, height, w, view.nbytes)
     if isinstance(pixels, bytes):
         return pixels, w, height, w, pixels
     if view.readonly or not view.c_contiguous:
@@ -243,16 +325,111 @@ def _picture_rect(pixels, width: typing.Optional[int]):
     return ctypes.addressof(ctypes.c_char.from_buffer(view)), w, height, w, view
 
 
-def _int32_points(points) -> typing.Tuple[typing.Any, int]:
-    """(buffer, n) of x0, y0, x1, y1, ... as int32 from pairs or a flat list."""
-    if _np is not None:
-        xy = _np.ascontiguousarray(points, dtype=_np.int32).reshape(-1)
-    else:
-        flat = [int(v) for p in points for v in (p if isinstance(p, (tuple, list)) else (p,))]
-        xy = (ctypes.c_int32 * len(flat))(*flat)
-    if len(xy) % 2:
-        raise ValueError("points must be (x, y) pairs")
+def _array_rect(where: str, pixels, width: typing.Optional[int]):
+    if pixels.dtype != _np.uint8:
+        raise TypeError(
+            "%s: pixels must be uint8 palette indices, not %s: use .astype(numpy.uint8)"
+            % (where, pixels.dtype)
+        )
+    if pixels.ndim == 1 and width:
+        if pixels.size % width:
+            raise ValueError(
+                "%s: pixels has %d values, not whole rows of width=%d" % (where, pixels.size, width)
+            )
+        pixels = pixels.reshape(-1, width)
+    if pixels.ndim != 2:
+        raise ValueError(
+            "%s: pixels must be 2-D (rows, columns), not of shape %s" % (where, pixels.shape)
+        )
+    height, w = pixels.shape
+    _same_width(where, width, w)
+    row, column = pixels.strides
+    if column != 1 or row < w:
+        pixels = _np.ascontiguousarray(pixels)
+        row = w
+    # NumPy holds the rows it describes; what is left is the C types' range.
+    _rows(where, w, height, row, (height - 1) * row + w if w and height else 0)
+    try:
+        return ctypes.addressof(ctypes.c_char.from_buffer(pixels)), w, height, row, pixels
+    except (TypeError, ValueError):  # read-only, or rows apart
+        return pixels.ctypes.data, w, height, row, pixels
+
+
+def _not_pairs(where: str, got: str) -> ValueError:
+    return ValueError(
+        "%s: points must be (x, y) pairs, an (N, 2) array or an even number of values, "
+        "not %s" % (where, got)
+    )
+
+
+def _point_value(where: str, v) -> int:
+    """One coordinate as int32; a float is cut toward 0, as the module has
+    always taken it, once it is a number that int32_t holds."""
+    if isinstance(v, float):
+        if math.isnan(v):
+            raise ValueError("%s: points hold NaN" % where)
+        if not -(2**31) - 1 < v < 2**31:
+            raise OverflowError("%s: points hold %r, outside what int32_t holds" % (where, v))
+        return int(v)
+    return _int(where, "points", v, _INT32)
+
+
+def _int32_points(where: str, points) -> typing.Tuple[typing.Any, int]:
+    """(buffer, n) of x0, y0, x1, y1, ... as int32 from (x, y) pairs, an
+    array whose last axis is 2 ((N, 2), or (N, 1, 2)) or a flat list."""
+    if _np is None:
+        flat = _flat_points(where, points)
+        return (ctypes.c_int32 * len(flat))(*flat), len(flat) // 2
+    try:
+        xy = _np.asarray(points)
+    except ValueError:  # ragged
+        raise _not_pairs(where, "rows of other lengths") from None
+    if xy.ndim == 0 or (xy.ndim == 1 and len(xy) % 2) or (xy.ndim > 1 and xy.shape[-1] != 2):
+        raise _not_pairs(where, "of shape %s" % (xy.shape,))
+    kind = xy.dtype.kind
+    if kind == "O":  # Python objects: ints too large for NumPy, None, ...
+        xy = _np.array([_point_value(where, v) for v in xy.reshape(-1)], dtype=_np.int64)
+    elif kind == "f":
+        if xy.size:
+            _point_value(where, float(xy.min()))
+            _point_value(where, float(xy.max()))  # NaN: min and max are NaN
+    elif kind in "iu":
+        if xy.size:
+            _point_value(where, int(xy.min()))
+            _point_value(where, int(xy.max()))
+    elif kind != "b":
+        raise TypeError("%s: points must be numbers, not %s" % (where, xy.dtype))
+    xy = _np.ascontiguousarray(xy, dtype=_np.int32).reshape(-1)
     return xy, len(xy) // 2
+
+
+def _flat_points(where: str, points) -> typing.List[int]:
+    try:
+        items = list(points)
+    except TypeError:
+        raise TypeError(
+            "%s: points must be (x, y) pairs, not %s" % (where, type(points).__name__)
+        ) from None
+    pairs = [isinstance(p, (tuple, list)) for p in items]
+    if any(pairs):
+        if not all(pairs) or any(len(p) != 2 for p in items):
+            raise _not_pairs(where, "rows of other lengths")
+        items = [v for p in items for v in p]
+    elif len(items) % 2:
+        raise _not_pairs(where, "%d values" % len(items))
+    return [_point_value(where, v) for v in items]
+
+
+def _timeout(where: str, timeout: typing.Optional[float]) -> typing.Optional[float]:
+    if timeout is None:
+        return None
+    if not isinstance(timeout, numbers.Real):
+        raise TypeError(
+            "%s: timeout must be seconds or None, not %s" % (where, type(timeout).__name__)
+        )
+    if math.isnan(timeout):
+        raise ValueError("%s: timeout is NaN" % where)
+    return timeout
 
 
 def _address(buffer) -> typing.Optional[int]:
@@ -380,6 +557,7 @@ class Picture:
         """Sets entries first, first + 1, ... from an (N, 3) array-like of
         red, green, blue (0 to 255), as one change: one call, one flag."""
         self._check()
+        first = _int("set_palette()", "first", first, _UINT32)
         if _np is not None:
             rgb = _np.asarray(colours)
             if rgb.ndim != 2 or rgb.shape[1] != 3:
@@ -403,13 +581,15 @@ class Picture:
     def set_palette_entry(self, index: int, red: int, green: int, blue: int) -> None:
         """Sets one palette entry (fb_set_palette)."""
         self._check()
-        lib.fb_set_palette(index, red, green, blue)
+        index = _int("set_palette_entry()", "index", index, _UINT32)
+        rgb = _ints("set_palette_entry()", "red green blue", _INT32, red, green, blue)
+        lib.fb_set_palette(index, *rgb)
 
     def use_palette(self, which: typing.Union[str, int]) -> None:
         """Loads a standard palette: "opening" (0 white to 255 black), "grey"
         (0 black to 255 white) or "vga"."""
         self._check()
-        lib.fb_use_palette(_named(which, PALETTES, "palette"))
+        lib.fb_use_palette(_named("use_palette()", "which", which, PALETTES, "palette"))
 
     # ---- the pen ---------------------------------------------------------
 
@@ -422,7 +602,7 @@ class Picture:
     @color.setter
     def color(self, index: int) -> None:
         self._check()
-        lib.fb_set_color(index)
+        lib.fb_set_color(_int("fb.color", "color", index, _INT32))
 
     @property
     def mode(self) -> str:
@@ -433,20 +613,20 @@ class Picture:
     @mode.setter
     def mode(self, mode: typing.Union[str, int]) -> None:
         self._check()
-        lib.fb_set_mode(_named(mode, MODES, "mode"))
+        lib.fb_set_mode(_named("fb.mode", "mode", mode, MODES, "mode"))
 
     def set_edges(self, rule: typing.Union[str, int]) -> None:
         """ "clamp" (the opening rule: line, rect, box and put_pixels move
         coordinates off the picture onto its edge) or "cut" (they take them
         signed and cut what lies off the picture)."""
         self._check()
-        lib.fb_set_edges(_named(rule, _EDGES, "edge rule"))
+        lib.fb_set_edges(_named("set_edges()", "rule", rule, _EDGES, "edge rule"))
 
     def set_clip(self, x1: int = 0, y1: int = 0, x2: int = WIDTH - 1, y2: int = HEIGHT - 1) -> None:
         """Confines all drawing to a rectangle, corners inclusive; no
         arguments: the whole picture again."""
         self._check()
-        lib.fb_set_clip(x1, y1, x2, y2)
+        lib.fb_set_clip(*_ints("set_clip()", "x1 y1 x2 y2", _INT32, x1, y1, x2, y2))
 
     # ---- drawing -----------------------------------------------------------
 
@@ -454,35 +634,75 @@ class Picture:
         """A line, both end points included."""
         if self._closed:
             self._check()
-        _line(x1, y1, x2, y2)
+        # The common case in comparisons alone. A str fails them (TypeError),
+        # a float within them reaches ctypes, which refuses it: _ints then
+        # says which argument is wrong.
+        try:
+            if (
+                _XY_LO <= x1 <= _XY_HI
+                and _XY_LO <= y1 <= _XY_HI
+                and _XY_LO <= x2 <= _XY_HI
+                and _XY_LO <= y2 <= _XY_HI
+            ):
+                return _line(x1, y1, x2, y2)
+        except (TypeError, ctypes.ArgumentError):
+            pass
+        _line(*_ints("line()", "x1 y1 x2 y2", _XY, x1, y1, x2, y2))
 
     def rect(self, x1: int, y1: int, x2: int, y2: int) -> None:
         """A rectangle's outline, corners in any order."""
         if self._closed:
             self._check()
-        _rect(x1, y1, x2, y2)
+        try:  # as in line
+            if (
+                _XY_LO <= x1 <= _XY_HI
+                and _XY_LO <= y1 <= _XY_HI
+                and _XY_LO <= x2 <= _XY_HI
+                and _XY_LO <= y2 <= _XY_HI
+            ):
+                return _rect(x1, y1, x2, y2)
+        except (TypeError, ctypes.ArgumentError):
+            pass
+        _rect(*_ints("rect()", "x1 y1 x2 y2", _XY, x1, y1, x2, y2))
 
     def box(self, x1: int, y1: int, x2: int, y2: int) -> None:
         """A filled rectangle, corners inclusive and in any order."""
         if self._closed:
             self._check()
-        _box(x1, y1, x2, y2)
+        try:  # as in line
+            if (
+                _XY_LO <= x1 <= _XY_HI
+                and _XY_LO <= y1 <= _XY_HI
+                and _XY_LO <= x2 <= _XY_HI
+                and _XY_LO <= y2 <= _XY_HI
+            ):
+                return _box(x1, y1, x2, y2)
+        except (TypeError, ctypes.ArgumentError):
+            pass
+        _box(*_ints("box()", "x1 y1 x2 y2", _XY, x1, y1, x2, y2))
 
     def circle(self, cx: int, cy: int, r: int) -> None:
         """A circle's outline (signed values: it may lie partly off the picture)."""
         if self._closed:
             self._check()
-        _circle(cx, cy, r)
+        try:  # as in line
+            if _I32_LO <= cx <= _I32_HI and _I32_LO <= cy <= _I32_HI and _I32_LO <= r <= _I32_HI:
+                return _circle(cx, cy, r)
+        except (TypeError, ctypes.ArgumentError):
+            pass
+        _circle(*_ints("circle()", "cx cy r", _INT32, cx, cy, r))
 
     def disc(self, cx: int, cy: int, r: int) -> None:
         """A filled circle, covering circle(cx, cy, r) exactly."""
         self._check()
-        lib.fb_disc(cx, cy, r)
+        lib.fb_disc(*_ints("disc()", "cx cy r", _INT32, cx, cy, r))
 
     def ellipse(self, cx: int, cy: int, rx: int, ry: int, fill: bool = False) -> None:
         """An ellipse's outline, or with fill=True the filled ellipse."""
         self._check()
-        (lib.fb_fill_ellipse if fill else lib.fb_ellipse)(cx, cy, rx, ry)
+        where = "fill_ellipse()" if fill else "ellipse()"
+        values = _ints(where, "cx cy rx ry", _INT32, cx, cy, rx, ry)
+        (lib.fb_fill_ellipse if fill else lib.fb_ellipse)(*values)
 
     def fill_ellipse(self, cx: int, cy: int, rx: int, ry: int) -> None:
         """A filled ellipse."""
@@ -492,18 +712,19 @@ class Picture:
         """The circle's pixels from start counter-clockwise to end, whole
         degrees from 3 o'clock."""
         self._check()
-        lib.fb_arc(cx, cy, r, start, end)
+        lib.fb_arc(*_ints("arc()", "cx cy r start end", _INT32, cx, cy, r, start, end))
 
     def pie(self, cx: int, cy: int, r: int, start: int, end: int) -> None:
         """A slice of the disc, angles as arc's."""
         self._check()
-        lib.fb_pie(cx, cy, r, start, end)
+        lib.fb_pie(*_ints("pie()", "cx cy r start end", _INT32, cx, cy, r, start, end))
 
     def polygon(self, points, fill: bool = False) -> None:
-        """The closed outline through points ((x, y) pairs, or an (N, 2)
-        array), or with fill=True the polygon filled by the even-odd rule."""
+        """The closed outline through points ((x, y) pairs, an (N, 2) array or
+        x0, y0, x1, y1, ...; a float is cut toward 0), or with fill=True the
+        polygon filled by the even-odd rule."""
         self._check()
-        xy, n = _int32_points(points)
+        xy, n = _int32_points("fill_polygon()" if fill else "polygon()", points)
         (lib.fb_fill_polygon if fill else lib.fb_polygon)(_address(xy), n)
 
     def fill_polygon(self, points) -> None:
@@ -513,22 +734,25 @@ class Picture:
     def thick_line(self, x1: int, y1: int, x2: int, y2: int, width: int) -> None:
         """A line width pixels wide, as a square pen draws it."""
         self._check()
-        lib.fb_thick_line(x1, y1, x2, y2, width)
+        ends = _ints("thick_line()", "x1 y1 x2 y2", _INT32, x1, y1, x2, y2)
+        lib.fb_thick_line(*ends, _int("thick_line()", "width", width, _UINT32))
 
     def flood_fill(self, x: int, y: int) -> None:
         """Fills the 4-connected region of the colour at (x, y)."""
         self._check()
-        lib.fb_flood_fill(x, y)
+        lib.fb_flood_fill(*_ints("flood_fill()", "x y", _INT32, x, y))
 
     def put_pixels(
         self, pixels, x: int = 0, y: int = 0, *, width: typing.Optional[int] = None
     ) -> None:
         """Copies a block of palette indices into the picture at (x, y), in
         the draw mode, cut at the edges: a 2-D uint8 array (rows may lie
-        apart), or bytes-like with width=. One call, one flag."""
+        apart), or bytes-like with width= (at least 1; the whole rows it
+        holds). One call, one flag."""
         if self._closed:
             self._check()
-        address, w, h, stride, _keep = _picture_rect(pixels, width)
+        x, y = _ints("put_pixels()", "x y", _XY, x, y)
+        address, w, h, stride, _keep = _picture_rect("put_pixels()", pixels, width)
         _put_pixels(x, y, w, h, address, stride)
 
     def put_sprite(
@@ -543,32 +767,46 @@ class Picture:
         """As put_pixels at a signed position, leaving out every pixel equal
         to key (None: none left out)."""
         self._check()
-        address, w, h, stride, _keep = _picture_rect(pixels, width)
-        _put_sprite(x, y, w, h, address, stride, NO_KEY if key is None else key)
+        x, y = _ints("put_sprite()", "x y", _INT32, x, y)
+        key = NO_KEY if key is None else _int("put_sprite()", "key", key, _UINT32)
+        address, w, h, stride, _keep = _picture_rect("put_sprite()", pixels, width)
+        _put_sprite(x, y, w, h, address, stride, key)
 
     def text(self, x: int, y: int, text: typing.Union[str, bytes]) -> None:
         """Draws text (a str, or UTF-8 bytes) in the built-in 8 x 16 font;
         "\\n" starts a new line."""
         self._check()
-        lib.fb_text(x, y, _text_bytes(text))
+        data = _text_bytes("text()", "text", text)
+        lib.fb_text(*_ints("text()", "x y", _INT32, x, y), data)
 
     def text_width(self, text: typing.Union[str, bytes]) -> int:
         """The widest line's width in pixels at the current scale."""
         self._check()
-        return lib.fb_text_width(_text_bytes(text))
+        return lib.fb_text_width(_text_bytes("text_width()", "text", text))
 
     def set_text_style(self, scale: int = 1, direction: typing.Union[str, int] = "right") -> None:
         """Text at scale 1 to 8, "right" (upright) or "up" (turned a quarter
         counter-clockwise)."""
         self._check()
+        scale = _integer("set_text_style()", "scale", scale)
         if not 1 <= scale <= 8:
-            raise ValueError("the text scale runs from 1 to 8")
-        lib.fb_set_text_style(scale, _named(direction, _DIRECTIONS, "direction"))
+            raise ValueError("set_text_style(): scale runs from 1 to 8, not %d" % scale)
+        lib.fb_set_text_style(
+            scale, _named("set_text_style()", "direction", direction, _DIRECTIONS, "direction")
+        )
 
     def save_png(self, path) -> None:
         """Writes the picture as an 8-bit palette PNG; raises OSError."""
         self._check()
-        rc = lib.fb_save_png(os.fsencode(path))
+        try:
+            raw = os.fsencode(path)
+        except TypeError:
+            raise TypeError(
+                "save_png(): path must be str, bytes or os.PathLike, not %s" % type(path).__name__
+            ) from None
+        if b"\0" in raw:
+            raise ValueError("save_png(): path has a NUL character: the library would stop there")
+        rc = lib.fb_save_png(raw)
         if rc:
             raise OSError(rc, os.strerror(rc), os.fspath(path))
 
@@ -611,7 +849,7 @@ class Picture:
     def set_title(self, title: typing.Optional[str]) -> None:
         """The name in the viewer's titles ("life" gives "life:0"); None: the program's."""
         self._check()
-        lib.fb_set_title(title.encode() if title else None)
+        lib.fb_set_title(_text_bytes("set_title()", "title", title) if title else None)
 
     def set_linger(self, keep: bool) -> None:
         """Whether the window stays open after close (the default) or goes."""
@@ -634,6 +872,7 @@ class Picture:
         pass with none (timeout=0: those waiting now; None: never) and after
         "viewer_gone". Ctrl+C ends a wait at once (KeyboardInterrupt)."""
         self._check()
+        timeout = _timeout("events()", timeout)
         if not self._input:
             self.enable_input()
         return self._events(timeout)
@@ -655,11 +894,10 @@ class Picture:
     def _wait_event(ref, timeout: typing.Optional[float]) -> bool:
         deadline = None if timeout is None else time.monotonic() + timeout
         while True:
-            ms = (
-                1000
-                if deadline is None
-                else max(0, math.ceil((deadline - time.monotonic()) * 1000))
-            )
+            # At most a second a call: a longer timeout would be cut to the
+            # call's 32 bits (an infinite one is a wait of no end).
+            left = 1.0 if deadline is None else min(1.0, max(0.0, deadline - time.monotonic()))
+            ms = math.ceil(left * 1000)
             if lib.fb_wait_event(ref, ms):
                 return True
             # Out of time, or a signal: its Python handler runs as the call
@@ -671,7 +909,7 @@ class Picture:
     def key_down(self, key: typing.Union[str, int]) -> bool:
         """Whether key ("left", "a", "escape", a code) is held, by the events read so far."""
         self._check()
-        return bool(lib.fb_key_down(_key_code(key)))
+        return bool(lib.fb_key_down(_key_code("key_down()", key)))
 
     @property
     def mouse(self) -> Mouse:
@@ -701,7 +939,7 @@ def open(
     the picture is drawable without a viewer and fb.viewer_error says why."""
     if _state.picture is not None:
         raise OSError(_errno.EBUSY, "a picture is open already in this process: close it first")
-    lib.fb_set_title(title.encode() if title else None)
+    lib.fb_set_title(_text_bytes("open()", "title", title) if title else None)
     rc = lib.fb_open(1 if foreground else 0)
     block = lib.fb_block()
     if not block:
@@ -726,7 +964,7 @@ def wait(per_second: int) -> int:
     FRAME_DISPLAY it waits until the viewer has shown the last frame and can
     take the next (60 a second where the viewer shows no faster). Ctrl+C
     ends the sleep at once (KeyboardInterrupt). Needs no open picture."""
-    return int(lib.fb_frame_wait(per_second))
+    return int(lib.fb_frame_wait(_int("wait()", "per_second", per_second, _UINT32)))
 
 
 def _close_at_exit() -> None:

@@ -189,6 +189,36 @@ DRAWING = [
         lambda f: f.put_sprite(np.eye(40, dtype=np.uint8) * 9, -5, -5, key=0),
         lambda r: r.fb_put_sprite(-5, -5, 40, 40, bytes(np.eye(40, dtype=np.uint8) * 9), 40, 0),
     ),
+    (
+        "NumPy integers, float points cut toward 0, (N, 1, 2) points, a 2-D memoryview",
+        lambda f: (
+            f.line(np.int64(5), np.int32(6), np.uint16(300), 7),
+            f.polygon(np.array([[[10, 10]], [[200, 30]], [[-40, 300]]])),
+            f.fill_polygon([(300.9, 10.2), (600, 200.7), (-0.5, 400)]),
+            f.put_pixels(memoryview(bytes(range(1, 61))).cast("B", (6, 10)), 5, 5),
+        ),
+        lambda r: (
+            r.fb_line(5, 6, 300, 7),
+            r.fb_polygon((I32 * 6)(10, 10, 200, 30, -40, 300), 3),
+            r.fb_fill_polygon((I32 * 6)(300, 10, 600, 200, 0, 400), 3),
+            r.fb_put_pixels(5, 5, 10, 6, bytes(range(1, 61)), 10),
+        ),
+    ),
+    (
+        "unsigned coordinates at both ends of what they take",
+        lambda f: (
+            f.set_edges("cut"),
+            f.box(-(2**31), -5, 20, 2**31 - 1),
+            f.set_edges("clamp"),
+            f.box(600, 400, 2**32 - 1, 2**32 - 1),
+        ),
+        lambda r: (
+            r.fb_set_edges(1),
+            r.fb_box(-(2**31), -5, 20, 2**31 - 1),
+            r.fb_set_edges(0),
+            r.fb_box(600, 400, -1, -1),  # the same 32 bits
+        ),
+    ),
 ]
 
 
@@ -219,6 +249,129 @@ def test_text_width_and_pen_state(headless, picture):
         fb.mode = "blend"
     with pytest.raises(TypeError):
         fb.put_pixels(np.zeros((4, 4), dtype=np.int64))
+
+
+# Calls that must raise before C sees their values: (what the message starts
+# with and a name for the case, call, exception, the argument it names).
+# Each would otherwise copy memory past the buffer into the picture, crash,
+# draw at a value cut to its low 32 bits, or do nothing without a word.
+ONES, TEN = np.ones((2, 2), np.uint8), b"\x07" * 10
+TRIPLES = [(10, 10, 0), (300, 20, 0), (100, 400, 0), (5, 300, 0)]
+BAD_CALLS = [
+    ("put_pixels width -1", lambda f: f.put_pixels(TEN, width=-1), ValueError, "width"),
+    (
+        "put_pixels width -4096, 5 MB",
+        lambda f: f.put_pixels(bytes(5 << 20), width=-4096),
+        ValueError,
+        "width",
+    ),
+    ("put_pixels width 0", lambda f: f.put_pixels(TEN, width=0), ValueError, "width"),
+    ("put_pixels width float", lambda f: f.put_pixels(TEN, width=2.5), TypeError, "width"),
+    ("put_pixels less than a row", lambda f: f.put_pixels(TEN, width=11), ValueError, "width"),
+    (
+        "put_pixels width not the array's",
+        lambda f: f.put_pixels(ONES, width=1),
+        ValueError,
+        "width",
+    ),
+    (
+        "put_pixels flat array in part rows",
+        lambda f: f.put_pixels(ONES.ravel(), width=3),
+        ValueError,
+        "width",
+    ),
+    ("put_pixels None", lambda f: f.put_pixels(None), TypeError, "pixels"),
+    ("put_pixels x past uint32", lambda f: f.put_pixels(ONES, 2**32), OverflowError, "x"),
+    (
+        "put_pixels y below int32",
+        lambda f: f.put_pixels(ONES, 0, -(2**31) - 1),
+        OverflowError,
+        "y",
+    ),
+    ("put_pixels x float", lambda f: f.put_pixels(ONES, 1.5), TypeError, "x"),
+    ("put_sprite width -1", lambda f: f.put_sprite(TEN, 0, 0, width=-1), ValueError, "width"),
+    ("put_sprite key -1", lambda f: f.put_sprite(ONES, 0, 0, key=-1), OverflowError, "key"),
+    ("put_sprite x past int32", lambda f: f.put_sprite(ONES, 2**31, 0), OverflowError, "x"),
+    ("fill_polygon of triples", lambda f: f.fill_polygon(TRIPLES), ValueError, "points"),
+    ("polygon of an (N, 3) array", lambda f: f.polygon(np.array(TRIPLES)), ValueError, "points"),
+    ("polygon of an odd count", lambda f: f.polygon([10, 10, 300, 20, 100]), ValueError, "points"),
+    (
+        "fill_polygon past int32",
+        lambda f: f.fill_polygon([(0, 0), (2**31, 0), (0, 9)]),
+        OverflowError,
+        "points",
+    ),
+    (
+        "fill_polygon NaN",
+        lambda f: f.fill_polygon(np.array([[0, 0], [np.nan, 5], [9, 9]])),
+        ValueError,
+        "points",
+    ),
+    ("polygon None", lambda f: f.polygon([(1, None), (2, 3)]), TypeError, "points"),
+    ("line x1 past uint32", lambda f: f.line(2**32, 0, 10, 0), OverflowError, "x1"),
+    ("rect x2 float", lambda f: f.rect(0, 0, 1.5, 9), TypeError, "x2"),
+    ("box y2 str", lambda f: f.box(0, 0, 9, "9"), TypeError, "y2"),
+    ("circle r past int32", lambda f: f.circle(10, 10, 2**31), OverflowError, "r"),
+    ("disc cx None", lambda f: f.disc(None, 10, 5), TypeError, "cx"),
+    ("ellipse rx past int32", lambda f: f.ellipse(320, 240, 2**32 + 10, 10), OverflowError, "rx"),
+    ("arc end past int32", lambda f: f.arc(320, 240, 50, 0, 2**32 + 90), OverflowError, "end"),
+    ("thick_line width -1", lambda f: f.thick_line(0, 0, 100, 100, -1), OverflowError, "width"),
+    ("flood_fill x past int32", lambda f: f.flood_fill(2**32, 5), OverflowError, "x"),
+    ("text None", lambda f: f.text(0, 0, None), TypeError, "text"),
+    ("text x past int32", lambda f: f.text(2**31, 0, "a"), OverflowError, "x"),
+    ("text_width int", lambda f: f.text_width(5), TypeError, "text"),
+    ("set_text_style float", lambda f: f.set_text_style(2.0), TypeError, "scale"),
+    ("set_clip x2 past int32", lambda f: f.set_clip(0, 0, 2**31, 479), OverflowError, "x2"),
+    ("set_edges float", lambda f: f.set_edges(1.0), TypeError, "rule"),
+    ("fb.color past int", lambda f: setattr(f, "color", 2**40), OverflowError, "color"),
+    ("fb.mode float", lambda f: setattr(f, "mode", 1.5), TypeError, "mode"),
+    (
+        "set_palette first -1",
+        lambda f: f.set_palette([(1, 2, 3)], first=-1),
+        OverflowError,
+        "first",
+    ),
+    (
+        "set_palette_entry past uint32",
+        lambda f: f.set_palette_entry(2**32 + 1, 9, 9, 9),
+        OverflowError,
+        "index",
+    ),
+    (
+        "set_palette_entry red past int",
+        lambda f: f.set_palette_entry(0, 2**40, 0, 0),
+        OverflowError,
+        "red",
+    ),
+    ("key_down -1", lambda f: f.key_down(-1), OverflowError, "key"),
+    ("key_down float", lambda f: f.key_down(1.5), TypeError, "key"),
+    ("wait -1", lambda f: framebuffer.wait(-1), OverflowError, "per_second"),
+    ("events NaN", lambda f: f.events(timeout=float("nan")), ValueError, "timeout"),
+    ("save_png NUL", lambda f: f.save_png("a\0b.png"), ValueError, "path"),
+    ("set_title int", lambda f: f.set_title(5), TypeError, "title"),
+]
+
+
+@pytest.mark.parametrize("case,call,error,name", BAD_CALLS, ids=[c[0] for c in BAD_CALLS])
+def test_bad_arguments_raise_naming_them_and_leave_the_picture(
+    headless, picture, case, call, error, name
+):
+    fb = picture()
+    fb.pixels[:] = np.arange(640, dtype=np.uint8) % 251 + 1  # no two columns alike
+    fb.color = 77
+
+    def state():
+        return block_bytes(PALETTE_AT, PIXELS_AT - PALETTE_AT), fb.color, fb.mode, os.listdir()
+
+    pixels, before = block_pixels().copy(), state()
+    with pytest.raises(error) as e:
+        call(fb)
+    method = case.split()[0]
+    message = str(e.value)
+    assert message.startswith(method + ("" if "." in method else "()") + ": "), message
+    assert name in message, message
+    assert np.array_equal(block_pixels(), pixels), "the picture changed"
+    assert state() == before, "the palette, the pen or the files changed"
 
 
 def test_errors_raise_oserror_with_the_errno_and_the_viewers_line(headless, picture, monkeypatch):
@@ -314,6 +467,23 @@ def test_without_numpy_pixels_are_a_memoryview(headless):
         fb.put_pixels(bytearray([6]) * 4, 10, 0, width=2)
         fb.polygon([(1, 1), (30, 5), (9, 20)], fill=True)
         assert px[0, 3] == 5 and px[1, 11] == 6 and px[5, 10] == 255
+        drawn = px.tobytes()
+        for bad, error in (
+            (lambda: fb.polygon([(1, 2, 3), (4, 5, 6)]), ValueError),
+            (lambda: fb.polygon([1, 2, 3]), ValueError),
+            (lambda: fb.fill_polygon([(0, 0), (2**31, 0), (0, 99)]), OverflowError),
+            (lambda: fb.fill_polygon([(0, 0), (float("inf"), 0), (0, 99)]), OverflowError),
+            (lambda: fb.polygon([(0, 0), ("9", 0)]), TypeError),
+            (lambda: fb.put_pixels(bytearray(10), width=-1), ValueError),
+        ):
+            try:
+                bad()
+                raise AssertionError("no error")
+            except error as e:
+                assert "points" in str(e) or "width" in str(e), e
+        assert px.tobytes() == drawn
+        fb.polygon([(40.9, 40), (60, 40.2)])  # floats cut toward 0, as with NumPy
+        assert [px[40, x] for x in (39, 40, 60, 61)] == [0, 255, 255, 0]
         fb.close()
         try:
             px[0, 0]
