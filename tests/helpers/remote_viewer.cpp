@@ -13,10 +13,12 @@
 //       puts the pointer at X, Y with those buttons held; then waits for the
 //       server to answer an update request (so that it has taken them all),
 //       says "sent N" and keeps the connection till its standard input ends
-// Exit status 0; 1 when the server refused or ended the connection; 2 when
-// used wrongly; 3 when no picture came.
+// Exit status 0; 1 when the server refused or ended the connection (with
+// the reason it gave, if any, as "refused: REASON" on standard output); 2
+// when used wrongly; 3 when no picture came.
 #include <rfb/rfbclient.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +31,26 @@ namespace
 
 std::string g_password;
 
-void quiet(const char *, ...)
+// The reason the server gave for a refusal, as libvncclient logs it.
+std::string g_reason;
+
+void keep_reason(const char *format, ...)
 {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    const std::string said = line;
+    const size_t at = said.find("failed: ");
+    if (at != said.npos)
+        g_reason = said.substr(at + 8, said.find_last_not_of("\n") - at - 7);
+}
+
+void say_refused()
+{
+    if (!g_reason.empty())
+        std::printf("refused: %s\n", g_reason.c_str());
 }
 
 // None without a password file: the connection then fails, as a user's would.
@@ -112,8 +132,10 @@ bool read_password(const char *path)
 int snap(const char *host, int port, const char *out)
 {
     rfbClient *c = connect_to(host, port, false);
-    if (!c)
+    if (!c) {
+        say_refused();
         return 1;
+    }
     int status = first_picture(c);
     if (status == 0 && !write_ppm(c, out))
         status = 2;
@@ -188,8 +210,8 @@ int send(const char *host, int port, char **actions, int n)
 
 int main(int argc, char **argv)
 {
-    rfbClientLog = quiet;
-    rfbClientErr = quiet;
+    rfbClientLog = keep_reason;
+    rfbClientErr = keep_reason;
     if (argc >= 5 && std::strcmp(argv[1], "snap") == 0) {
         if (argc > 5 && !read_password(argv[5]))
             return 2;

@@ -10,11 +10,13 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -102,6 +104,74 @@ int connect_error(const std::string &host, int port)
     return err;
 }
 
+// A plain TCP connection to 127.0.0.1:port, its own port in *own; -1 when
+// it cannot be made.
+int tcp_to(int port, int *own = nullptr)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    if (own)
+        *own = ntohs(a.sin_port);
+    return fd;
+}
+
+// What comes on fd within the limit: up to n bytes, fewer when it ends.
+std::string receive(int fd, size_t n, int limit_ms = 10000)
+{
+    std::string got;
+    char buf[256];
+    struct pollfd p = {fd, POLLIN, 0};
+    while (got.size() < n && poll(&p, 1, limit_ms) == 1) {
+        ssize_t k = recv(fd, buf, std::min(sizeof buf, n - got.size()), 0);
+        if (k <= 0)
+            break;
+        got.append(buf, static_cast<size_t>(k));
+    }
+    return got;
+}
+
+// Whether the connection ends (the other side closes it) within the limit.
+bool ends(int fd, int limit_ms)
+{
+    char byte;
+    struct pollfd p = {fd, POLLIN, 0};
+    return poll(&p, 1, limit_ms) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+// A browser's WebSocket to the port, as noVNC opens it, up to the server's
+// first RFB message; whether that came.
+bool websocket_shakes_hands(int port)
+{
+    int fd = tcp_to(port);
+    const std::string request =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        "\r\nOrigin: http://127.0.0.1:" + std::to_string(port) +
+        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+        "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Protocol: binary\r\n\r\n";
+    bool shook = false;
+    if (fd >= 0 && send(fd, request.data(), request.size(), MSG_NOSIGNAL) > 0) {
+        std::string got;
+        for (std::string more; got.find("RFB 003.008") == got.npos;) {
+            if ((more = receive(fd, 1)).empty())
+                break;
+            got += more;
+        }
+        shook = got.rfind("HTTP/1.1 101", 0) == 0 && got.find("RFB 003.008") != got.npos;
+    }
+    close(fd);
+    return shook;
+}
+
 // What the remote view's port answers a plain HTTP request for target:
 // everything it sends until it closes.
 std::string http_get(int port, const std::string &target, const std::string &method = "GET")
@@ -145,20 +215,29 @@ class RemoteView : public ::testing::Test
     // the remote view at `where`.
     Launch client(const std::string &where)
     {
-        return headless({TEST_CLIENT_PATH, "viewer"}, work.path(), where);
+        Launch l = headless({TEST_CLIENT_PATH, "viewer"}, work.path(), where);
+        l.env["FB_VIEWER_LOG"] = (work.path() / "viewer.log").string();
+        return l;
     }
 
-    // remote_viewer's exit status; the picture it took in *img.
-    int snap(const std::string &host, int port, RgbImage *img, const std::string &password = "")
+    // remote_viewer's exit status; the picture it took in *img, and in
+    // *said what it said (the server's reason for a refusal).
+    int snap(const std::string &host, int port, RgbImage *img, const std::string &password = "",
+             std::string *said = nullptr)
     {
         const fs::path out = work.path() / "remote.ppm";
         fs::remove(out);
         Launch l = remote_viewer({"snap", host, std::to_string(port), out.string()});
         if (!password.empty())
             l.argv.push_back(password);
-        int status = run(l);
+        int status = run(l, said);
         *img = read_ppm(out);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string log()
+    {
+        return read_file(work.path() / "viewer.log");
     }
 
     // The client's picture as it saves it, then as remote viewers see it
@@ -224,7 +303,8 @@ struct Refusal {
     int open_error;    // fb_open's result
     const char *said;  // in the viewer's last line
     // What the password file is, when not a file: "link" (to a good one),
-    // "folder", "fifo", "missing" or "empty".
+    // "folder", "fifo", "missing" or "empty"; or "nul" (a NUL in its
+    // password), "other" (another user's).
     const char *file_is = nullptr;
 };
 
@@ -235,10 +315,14 @@ const Refusal kRefusals[] = {
     {"a password file of mode 0400", "0.0.0.0:0", 0400, nullptr, EACCES, "(it has mode 0400)"},
     {"loopback with a readable password file", "0", 0640, nullptr, EACCES, "mode 0600"},
     {"a link to a password file", "0.0.0.0:0", 0600, nullptr, ELOOP, "is a symbolic link", "link"},
-    {"a folder for a password file", "0.0.0.0:0", 0700, nullptr, EACCES, "not a regular file",
-     "folder"},
-    {"a FIFO for a password file", "0.0.0.0:0", 0600, nullptr, EACCES, "not a regular file",
-     "fifo"},
+    {"a folder for a password file", "0.0.0.0:0", 0700, nullptr, EACCES,
+     "not a regular file but a folder", "folder"},
+    {"a FIFO for a password file", "0.0.0.0:0", 0600, nullptr, EACCES,
+     "not a regular file but a FIFO", "fifo"},
+    {"a password file of another user's, mode 0600", "0.0.0.0:0", 0600, nullptr, EACCES,
+     "belongs to user 65534", "other"},
+    {"a password of bytes after a NUL", "0", 0600, nullptr, EINVAL,
+     "has a NUL byte in its password", "nul"},
     {"no password file there", "0.0.0.0:0", 0600, nullptr, ENOENT, "No such file", "missing"},
     {"an empty password file", "0.0.0.0:0", 0600, nullptr, EINVAL, "holds no password", "empty"},
     {"a port out of range", "65536", -1, nullptr, EINVAL, "[ADDRESS:]PORT"},
@@ -272,12 +356,16 @@ TEST_F(RemoteView, ASettingItCannotMeetEndsTheViewerWithItsReason)
                 mkfifo(file.c_str(), 0600);
             else if (is == "link")
                 fs::create_symlink(good, file);
+            else if (is == "nul")
+                std::ofstream(file) << std::string("sec\0ret\n", 8);
             else if (is != "missing")
                 std::ofstream(file) << (is == "empty" ? "\n" : "secret\n");
             std::ofstream(good) << "secret\n";
             chmod(good.c_str(), 0600);
             if (is != "link" && is != "missing")
                 chmod(file.c_str(), static_cast<mode_t>(r.password_mode));
+            if (is == "other" && (geteuid() != 0 || chown(file.c_str(), 65534, 65534) != 0))
+                continue; // only root can give a file away
             l.env["FB_VIEWER_REMOTE_PASSWORD_FILE"] = file.string();
         }
         if (r.also) {
@@ -340,7 +428,13 @@ TEST_F(RemoteView, EightViewersAtOnceAndOneThatStopsReadingHoldsUpNoOne)
         Child eighth(remote_viewer({"hold", "127.0.0.1", std::to_string(port), "1"}));
         ASSERT_EQ(eighth.read_line(), "held 1");
         RgbImage img;
-        EXPECT_EQ(snap("127.0.0.1", port, &img), 1) << "a ninth is refused";
+        std::string said;
+        EXPECT_EQ(snap("127.0.0.1", port, &img, "", &said), 1) << "a ninth is refused";
+        EXPECT_EQ(said, "refused: too many viewers\n") << "and told why";
+        EXPECT_TRUE(eventually([&] {
+            return log().find(": refused 127.0.0.1:") != std::string::npos &&
+                   log().find(": too many viewers\n") != std::string::npos;
+        })) << log();
         eighth.close_input();
         EXPECT_EQ(eighth.wait(), 0);
         held.close_input();
@@ -353,8 +447,111 @@ TEST_F(RemoteView, EightViewersAtOnceAndOneThatStopsReadingHoldsUpNoOne)
     EXPECT_TRUE(eventually([&] { return viewers_of(c.pid()).empty(); }));
 }
 
+TEST_F(RemoteView, IdleConnectionsAreClosedAfterFiveSecondsAndNeverShutViewersOut)
+{
+    Child c(client("0"));
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    const int port = port_said(c.read_line());
+    ASSERT_GT(port, 0);
+    draw(&c, "noise 2");
+    // Eight that say nothing, then eight that stop halfway through their
+    // version: each has the server's and sends no more.
+    std::vector<int> idle;
+    const auto began = std::chrono::steady_clock::now();
+    for (int i = 0; i < 16; ++i) {
+        if (i == 8) {
+            EXPECT_EQ(remote_differs(&c, "127.0.0.1", port), "")
+                << "eight idle connections hold no viewer's place";
+        }
+        idle.push_back(tcp_to(port));
+        ASSERT_EQ(receive(idle.back(), 12), "RFB 003.008\n") << i;
+        if (i >= 8)
+            send(idle.back(), "RFB 003", 7, MSG_NOSIGNAL);
+    }
+    // More while sixteen are in their handshake are closed as they come,
+    // before the server says a word, and each is said with its address.
+    for (int i = 0; i < 4; ++i) {
+        int own = 0, fd = tcp_to(port, &own);
+        EXPECT_TRUE(ends(fd, 10000)) << "a flood past 16 is closed at once";
+        EXPECT_TRUE(eventually([&] {
+            return log().find("refused 127.0.0.1:" + std::to_string(own) +
+                              ": 16 connections are in their handshake already") !=
+                   std::string::npos;
+        })) << log();
+        close(fd);
+    }
+    for (int fd : idle)
+        EXPECT_FALSE(ends(fd, 0)) << "the sixteen are still there";
+    // The sixteen end at their handshake's deadline, and a viewer gets in.
+    for (int fd : idle) {
+        EXPECT_TRUE(ends(fd, 20000));
+        close(fd);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(4500))
+        << "closed only at the deadline, 5 s after each came";
+    EXPECT_EQ(remote_differs(&c, "127.0.0.1", port), "") << "a viewer gets in after the flood";
+    const std::string said = log();
+    size_t closed = 0;
+    for (size_t at = 0; (at = said.find(": no handshake within 5 s\n", at)) != said.npos; ++at)
+        ++closed;
+    EXPECT_EQ(closed, 16u) << said;
+    c.write_input("close\n");
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+}
+
+TEST_F(RemoteView, EachWrongPasswordDoublesTheWaitBeforeItsAddressMayTryAgain)
+{
+    const fs::path file = work.path() / "password", wrong = work.path() / "wrong";
+    std::ofstream(file) << "s3cret\n";
+    std::ofstream(wrong) << "secret\n";
+    chmod(file.c_str(), 0600);
+    Launch l = client("0");
+    l.env["FB_VIEWER_REMOTE_PASSWORD_FILE"] = file.string();
+    Child c(l);
+    ASSERT_EQ(c.read_line(), "open=0 children=0");
+    const int port = port_said(c.read_line());
+    ASSERT_GT(port, 0);
+    // Wrong passwords as fast as they are answered: each one checked waits
+    // for the delay after the one before, the tries between are refused
+    // unchecked, and said so.
+    RgbImage img;
+    std::vector<std::chrono::steady_clock::time_point> checked;
+    size_t refused = 0;
+    for (int tries = 0; checked.size() < 3 && tries < 100000; ++tries) {
+        std::string said;
+        ASSERT_EQ(snap("127.0.0.1", port, &img, wrong.string(), &said), 1) << said;
+        if (said.find("too many wrong passwords: try again in ") != said.npos)
+            ++refused;
+        else
+            checked.push_back(std::chrono::steady_clock::now());
+    }
+    ASSERT_EQ(checked.size(), 3u);
+    EXPECT_GT(refused, 0u);
+    EXPECT_GE(checked[1] - checked[0], std::chrono::milliseconds(900)) << "1 s after the first";
+    EXPECT_GE(checked[2] - checked[1], std::chrono::milliseconds(1900)) << "2 s after the second";
+    std::string said;
+    EXPECT_EQ(snap("127.0.0.1", port, &img, file.string(), &said), 1)
+        << "not even the right one within 4 s of the third";
+    EXPECT_NE(said.find("too many wrong passwords"), said.npos) << said;
+    const std::string expect_order[] = {"127.0.0.1 waits 1 s", "127.0.0.1 waits 2 s",
+                                        "127.0.0.1 waits 4 s"};
+    size_t at = 0;
+    for (const std::string &line : expect_order) {
+        EXPECT_TRUE(eventually([&] { return log().find(line, at) != std::string::npos; })) << log();
+        at = log().find(line, at);
+        EXPECT_NE(log().rfind("wrong password from 127.0.0.1:", at), std::string::npos);
+    }
+    EXPECT_NE(log().find(": too many wrong passwords: try again in "), std::string::npos);
+    EXPECT_EQ(remote_differs(&c, "127.0.0.1", port, file.string()), "")
+        << "the right one once the delay has passed";
+    c.write_input("close\n");
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+}
+
 struct PageRequest {
-    const char *target;
+    std::string target;
     const char *status;
     const char *has; // in the answer
     const char *method = "GET";
@@ -368,6 +565,8 @@ const PageRequest kPageRequests[] = {
     {"/core/../../../../../etc/passwd", "404 Not Found", ""},
     {"/%2e%2e/%2e%2e/%2e%2e/etc/passwd", "404 Not Found", ""},
     {"/missing.js", "404 Not Found", ""},
+    {"/vnc.html%00.png", "400 Bad Request", ""},
+    {std::string("/vnc.html\0.png", 14), "400 Bad Request", ""},
     {"/", "405 Method Not Allowed", "only GET", "POST"},
     {"/core/rfb.js", "405 Method Not Allowed", "only GET", "HEAD"},
 };
@@ -451,6 +650,12 @@ TEST(RemoteViewEnd, TheViewerExitsCleanlyInEveryForm)
         ASSERT_TRUE(eventually([&] { return b.frame_flag() == 0; })) << "acknowledged";
         Child watcher(remote_viewer({"hold", "127.0.0.1", std::to_string(port), "1"}));
         ASSERT_EQ(watcher.read_line(), "held 1");
+        // Browsers come and go, each leaving nothing behind (LeakSanitizer
+        // says so at the sanitizer build's exit).
+        if (form.count("FB_VIEWER_REMOTE_WEB")) {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(websocket_shakes_hands(port)) << i;
+        }
         b.set_frame_flag(2);
         const int status = v.wait();
         EXPECT_FALSE(WIFSIGNALED(status))

@@ -14,6 +14,12 @@
 // and goes out once more. What remote viewers send, their
 // threads put in a queue and wake our thread with a message; ours makes
 // the client's events of it.
+//
+// Every connection comes through the door (remote_web.h), which bounds
+// those in their handshake; a connection is one of the eight viewers only
+// once it has shaken hands (and given the password) and asks for a
+// picture, so that idle ones never shut viewers out. What is refused is
+// said by our thread, a line each.
 #include "launch.h"
 #include "messages.h"
 #include "output.h"
@@ -26,6 +32,7 @@
 #include "wire.h"
 
 #include <SDL_timer.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <rfb/rfb.h>
@@ -35,7 +42,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -49,6 +60,10 @@ constexpr int kMostViewers = 8;
 // Messages from remote viewers not yet taken: more are dropped, as a window
 // drops what its client does not read.
 constexpr size_t kMostQueued = 4096;
+// Lines about refused connections not yet said: more are counted, and
+// the count said, so that a flood cannot fill the log as fast as it comes.
+constexpr size_t kMostLines = 64;
+constexpr uint64_t kSecondNs = 1000000000u;
 
 // What a remote viewer sent, as its thread queues it.
 struct RemoteMessage {
@@ -60,21 +75,50 @@ struct RemoteMessage {
     int x, y;
 };
 
+// A connection the server has: in its handshake (and password) until it
+// asks for its first picture, then a viewer, one of the eight; or one
+// being closed.
+struct Connection {
+    enum State : uint8_t { handshake, viewer, closing } state;
+    Peer peer;
+    uint64_t deadline_ns; // for the handshake
+};
+
 // What the server's threads share with ours.
 struct RemoteState {
-    std::atomic<int> viewers{0};
     std::atomic<int> numbered{0};
     bool input = false; // set before the server starts
     int wake = -1;      // the threads' end of the wake channel; the loop reads the other
-    std::mutex lock;    // guards queue
+    std::mutex lock;    // guards queue, lines and unsaid
     std::vector<RemoteMessage> queue;
-    rfbScreenInfoPtr screen = nullptr; // for the connections the browser page's door hands over
+    std::vector<std::string> lines;    // for the loop to say
+    size_t unsaid = 0;                 // lines past kMostLines
+    rfbScreenInfoPtr screen = nullptr; // for the connections the door hands over
+    bool password = false;             // set before the server starts
+    std::mutex gate;                   // guards what follows; held for no call into libvncserver
+    std::condition_variable all_gone;
+    std::map<rfbClientPtr, Connection> connections;
+    int handshaking = 0, viewers = 0;
+    PasswordDelays delays; // by address
 };
 
 RemoteState g_remote;
 
+// Who the door hands over, for the server's new-client hook on the same thread.
+struct Handed {
+    const Peer *peer;
+    uint64_t deadline_ns;
+};
+thread_local const Handed *t_handed = nullptr;
+
 void quiet(const char *, ...)
 {
+}
+
+void wake_loop()
+{
+    const char wake = 1;
+    fb_plat_channel_send(g_remote.wake, &wake, 1);
 }
 
 // Never blocks a server thread: the queue's lock is held only to append,
@@ -88,8 +132,27 @@ void queue_message(const RemoteMessage &m)
             return;
         g_remote.queue.push_back(m);
     }
-    const char wake = 1;
-    fb_plat_channel_send(g_remote.wake, &wake, 1);
+    wake_loop();
+}
+
+// A line for the loop to say, from any thread; never throws.
+void note(const std::string &line) noexcept
+{
+    try {
+        std::lock_guard<std::mutex> hold(g_remote.lock);
+        if (g_remote.lines.size() < kMostLines)
+            g_remote.lines.push_back("remote view: " + line);
+        else
+            ++g_remote.unsaid;
+    } catch (...) {
+        return;
+    }
+    wake_loop();
+}
+
+std::string seconds(uint64_t ns)
+{
+    return std::to_string((ns + kSecondNs - 1) / kSecondNs) + " s";
 }
 
 int viewer_number(rfbClientPtr cl)
@@ -97,17 +160,57 @@ int viewer_number(rfbClientPtr cl)
     return static_cast<int>(reinterpret_cast<intptr_t>(cl->clientData));
 }
 
+// Every connection the server made ends here, refused ones too.
 void viewer_gone(rfbClientPtr cl)
 {
-    --g_remote.viewers;
-    if (g_remote.input)
+    bool was_viewer = false;
+    {
+        std::lock_guard<std::mutex> hold(g_remote.gate);
+        auto found = g_remote.connections.find(cl);
+        if (found != g_remote.connections.end()) {
+            was_viewer = found->second.state == Connection::viewer;
+            g_remote.viewers -= was_viewer;
+            g_remote.handshaking -= found->second.state == Connection::handshake;
+            g_remote.connections.erase(found);
+        }
+        if (g_remote.connections.empty())
+            g_remote.all_gone.notify_all();
+    }
+    // libvncserver leaves a WebSocket's state (some 45 KB) behind as the
+    // connection goes: each browser's would be lost. Emptied, so that one
+    // that frees it itself after this hook frees nothing twice.
+    std::free(cl->wsctx);
+    cl->wsctx = nullptr;
+    if (was_viewer && g_remote.input)
         queue_message({RemoteMessage::gone, false, 0, viewer_number(cl), 0, 0, 0});
+}
+
+// Tells a connection why it is refused, as RFB does before the security
+// handshake, so that a viewer can show it (noVNC does): the viewer's own
+// protocol version first, then no security types (a failure, from 3.3
+// viewers a zero security type) and the reason. Nothing when the viewer
+// does not say its version by the deadline.
+void tell_refusal(rfbClientPtr cl, const std::string &reason, uint64_t deadline_ns)
+{
+    const uint64_t now = fb_plat_monotonic_ns();
+    const int wait_ms = deadline_ns > now ? static_cast<int>((deadline_ns - now) / 1000000u) : 1;
+    char version[sz_rfbProtocolVersionMsg + 1] = {};
+    if (rfbReadExactTimeout(cl, version, sz_rfbProtocolVersionMsg, std::max(wait_ms, 1)) <= 0)
+        return;
+    int major = 0, minor = 0;
+    std::sscanf(version, rfbProtocolVersionFormat, &major, &minor);
+    std::vector<char> said(minor >= 7 ? 1 : 4, 0);
+    const uint32_t length = htonl(static_cast<uint32_t>(reason.size()));
+    const char *bytes = reinterpret_cast<const char *>(&length);
+    said.insert(said.end(), bytes, bytes + sizeof length);
+    said.insert(said.end(), reason.begin(), reason.end());
+    rfbWriteExact(cl, said.data(), static_cast<int>(said.size()));
 }
 
 // A palette picture is shown exactly: never JPEG, which a viewer such as
 // noVNC asks for with a quality level. Said again before every update, as
 // a viewer may set its encodings again at any time.
-void lossless(rfbClientPtr cl, rfbFramebufferUpdateRequestMsg *)
+void lossless(rfbClientPtr cl)
 {
     cl->tightQualityLevel = -1;
 #ifdef LIBVNCSERVER_HAVE_LIBJPEG
@@ -115,16 +218,111 @@ void lossless(rfbClientPtr cl, rfbFramebufferUpdateRequestMsg *)
 #endif
 }
 
+// The first request for a picture ends the handshake: the connection is
+// one of the eight viewers now, or closed when they are all there (another
+// took the last place while it shook hands).
+void picture_asked(rfbClientPtr cl, rfbFramebufferUpdateRequestMsg *)
+{
+    lossless(cl);
+    std::string closed;
+    {
+        std::lock_guard<std::mutex> hold(g_remote.gate);
+        auto found = g_remote.connections.find(cl);
+        if (found == g_remote.connections.end() || found->second.state != Connection::handshake)
+            return;
+        Connection &c = found->second;
+        --g_remote.handshaking;
+        if (g_remote.viewers >= kMostViewers) {
+            c.state = Connection::closing;
+            closed = c.peer.name;
+        } else {
+            c.state = Connection::viewer;
+            ++g_remote.viewers;
+        }
+    }
+    if (!closed.empty()) {
+        shutdown(cl->sock, SHUT_RDWR); // its own thread, which ends it
+        note("closed " + closed + ": too many viewers, " + std::to_string(kMostViewers) +
+             " watch already");
+    }
+}
+
+// Why a new connection is refused before its handshake; "" when it is not.
+std::string refusal_for(const Peer &peer, uint64_t deadline_ns, uint64_t now_ns)
+{
+    if (deadline_ns <= now_ns)
+        return "no handshake within " + std::to_string(kHandshakeSeconds) + " s";
+    if (g_remote.viewers >= kMostViewers)
+        return "too many viewers";
+    if (uint64_t wait = g_remote.password ? g_remote.delays.wait_ns(peer.address, now_ns) : 0)
+        return "too many wrong passwords: try again in " + seconds(wait);
+    return "";
+}
+
 rfbNewClientAction viewer_came(rfbClientPtr cl)
 {
-    if (++g_remote.viewers > kMostViewers) {
-        --g_remote.viewers;
+    cl->clientGoneHook = viewer_gone;
+    if (!t_handed) // only the door hands connections over
+        return RFB_CLIENT_REFUSE;
+    const Peer &peer = *t_handed->peer;
+    const uint64_t deadline = t_handed->deadline_ns;
+    std::string refusal;
+    try {
+        std::lock_guard<std::mutex> hold(g_remote.gate);
+        refusal = refusal_for(peer, deadline, fb_plat_monotonic_ns());
+        if (refusal.empty()) {
+            g_remote.connections.emplace(cl, Connection{Connection::handshake, peer, deadline});
+            ++g_remote.handshaking;
+        }
+    } catch (...) {
+        return RFB_CLIENT_REFUSE;
+    }
+    if (!refusal.empty()) {
+        tell_refusal(cl, refusal, deadline);
+        note("refused " + peer.name + ": " + refusal);
         return RFB_CLIENT_REFUSE;
     }
     cl->clientData = reinterpret_cast<void *>(static_cast<intptr_t>(++g_remote.numbered));
-    cl->clientGoneHook = viewer_gone;
-    cl->clientFramebufferUpdateRequestHook = lossless;
+    cl->clientFramebufferUpdateRequestHook = picture_asked;
     return RFB_CLIENT_ACCEPT;
+}
+
+// The password, once the address's delay after its wrong ones has passed:
+// an attempt before is refused unchecked, and each wrong one doubles it.
+rfbBool password_right(rfbClientPtr cl, const char *response, int len)
+{
+    Peer peer;
+    uint64_t wait = 0;
+    const uint64_t now = fb_plat_monotonic_ns();
+    try {
+        std::lock_guard<std::mutex> hold(g_remote.gate);
+        auto found = g_remote.connections.find(cl);
+        if (found == g_remote.connections.end())
+            return FALSE;
+        peer = found->second.peer;
+        wait = g_remote.delays.wait_ns(peer.address, now);
+    } catch (...) {
+        return FALSE;
+    }
+    if (wait > 0) {
+        note("refused " + peer.name + ": too many wrong passwords: try again in " + seconds(wait));
+        return FALSE;
+    }
+    const rfbBool right = rfbCheckPasswordByList(cl, response, len);
+    uint64_t delay = 0;
+    try {
+        std::lock_guard<std::mutex> hold(g_remote.gate);
+        if (right)
+            g_remote.delays.passed(peer.address);
+        else
+            delay = g_remote.delays.failed(peer.address, now);
+    } catch (...) {
+        return FALSE;
+    }
+    if (!right)
+        note("wrong password from " + peer.name + "; the next attempt from " + peer.address +
+             " waits " + seconds(delay));
+    return right;
 }
 
 // An update leaves in as few segments as its size needs, not one for each
@@ -161,14 +359,82 @@ void pointer_came(int mask, int x, int y, rfbClientPtr cl)
         {RemoteMessage::pointer, false, static_cast<uint8_t>(mask), viewer_number(cl), 0, x, y});
 }
 
-// A connection the browser page's door found to be libvncserver's: as its
-// own listener takes one.
-void hand_to_server(int fd)
+// The server behind the door: every connection to the port comes through it.
+class Gate final : public DoorServer
 {
-    rfbClientPtr cl = rfbNewClient(g_remote.screen, fd);
-    if (cl && !cl->onHold)
-        rfbStartOnHoldClient(cl);
-}
+  public:
+    void hand_over(int fd, const Peer &peer, uint64_t deadline_ns) override
+    {
+        const Handed handed = {&peer, deadline_ns};
+        t_handed = &handed;
+        rfbClientPtr cl = rfbNewClient(g_remote.screen, fd); // refused ones are closed
+        t_handed = nullptr;
+        if (cl && !cl->onHold)
+            rfbStartOnHoldClient(cl);
+    }
+
+    int handshaking() override
+    {
+        std::lock_guard<std::mutex> hold(g_remote.gate);
+        return g_remote.handshaking;
+    }
+
+    uint64_t reap(uint64_t now_ns) override
+    {
+        uint64_t next = 0;
+        bool late = false;
+        {
+            std::lock_guard<std::mutex> hold(g_remote.gate);
+            for (const auto &[cl, c] : g_remote.connections) {
+                if (c.state != Connection::handshake)
+                    continue;
+                late = late || c.deadline_ns <= now_ns;
+                if (c.deadline_ns > now_ns && (next == 0 || c.deadline_ns < next))
+                    next = c.deadline_ns;
+            }
+        }
+        if (late)
+            close_late(now_ns);
+        // One the server's round did not reach yet is looked at again soon.
+        return late ? now_ns + kSecondNs / 10 : next;
+    }
+
+    void refused(const std::string &line) override
+    {
+        note(line);
+    }
+
+  private:
+    // Through the server's own round, which holds each while it is looked
+    // at. Its socket is shut, not closed: the connection's thread, which may
+    // be waiting in the middle of a message, then ends it at once (a close
+    // through rfbCloseClient waits for that read's own time, 20 s).
+    static void close_late(uint64_t now_ns)
+    {
+        rfbClientIteratorPtr round = rfbGetClientIterator(g_remote.screen);
+        if (!round)
+            return;
+        for (rfbClientPtr cl = rfbClientIteratorNext(round); cl;
+             cl = rfbClientIteratorNext(round)) {
+            std::string name;
+            {
+                std::lock_guard<std::mutex> hold(g_remote.gate);
+                auto found = g_remote.connections.find(cl);
+                if (found == g_remote.connections.end() ||
+                    found->second.state != Connection::handshake ||
+                    found->second.deadline_ns > now_ns)
+                    continue;
+                found->second.state = Connection::closing;
+                --g_remote.handshaking;
+                name = found->second.peer.name;
+            }
+            shutdown(cl->sock, SHUT_RDWR);
+            note("closed " + name + ": no handshake within " + std::to_string(kHandshakeSeconds) +
+                 " s");
+        }
+        rfbReleaseClientIterator(round);
+    }
+};
 
 // What one remote viewer holds, and which of its keys are the viewer's own.
 struct RemoteViewer {
@@ -215,15 +481,21 @@ class RemoteOutput final : public Output
             if (cl->sock >= 0)
                 shutdown(cl->sock, SHUT_RDWR);
         rfbReleaseClientIterator(round);
-        for (int i = 0; i < 2000 && g_remote.viewers > 0; ++i)
-            fb_plat_sleep_ns(1000000);
+        std::unique_lock<std::mutex> hold(g_remote.gate);
+        g_remote.all_gone.wait_for(hold, std::chrono::seconds(2),
+                                   [] { return g_remote.connections.empty(); });
+    }
+
+    // The channel that wakes the loop for what the server's threads have
+    // for it: remote input, lines to say.
+    bool open_wake()
+    {
+        return fb_plat_channel_open(&woken_, &g_remote.wake) == 0;
     }
 
     // Remote viewers' keys and pointer go to the client from now on.
     bool take_input()
     {
-        if (fb_plat_channel_open(&woken_, &g_remote.wake) != 0)
-            return false;
         // Room for a full queue on both sides of the swap: a server thread's
         // append never allocates, so it cannot throw on a thread of C code.
         try {
@@ -236,8 +508,8 @@ class RemoteOutput final : public Output
         return true;
     }
 
-    // Starts serving on the sockets made, through the browser page's door
-    // with web; false when it cannot.
+    // Starts serving on the sockets made, through the door, which serves
+    // the browser page with web; false when it cannot.
     bool start(bool web)
     {
         rfbLog = quiet; // its lines are for its own programs; ours say what matters
@@ -271,27 +543,20 @@ class RemoteOutput final : public Output
         if (g_remote.input)
             screen_->kbdAddEvent = key_came;
         screen_->newClientHook = viewer_came;
-        screen_->port = 0; // no sockets of its own: ours are handed over below
+        screen_->port = 0; // no sockets of its own: the door hands ours over
         screen_->ipv6port = 0;
         if (!password_.empty()) {
             passwords_[0] = password_.data();
             screen_->authPasswdData = passwords_;
-            screen_->passwordCheck = rfbCheckPasswordByList;
+            screen_->passwordCheck = password_right;
+            g_remote.password = true;
         }
         rfbInitServer(screen_);
         g_remote.screen = screen_;
-        if (!web) {
-            for (size_t i = 0; i < listen_.fds.size(); ++i) {
-                (listen_.ipv6[i] ? screen_->listen6Sock : screen_->listenSock) = listen_.fds[i];
-                FD_SET(listen_.fds[i], &screen_->allFds);
-                screen_->maxFd = std::max(screen_->maxFd, listen_.fds[i]);
-            }
-        }
         rfbRunEventLoop(screen_, -1, TRUE);
-        if (web)
-            door_ = std::make_unique<WebDoor>(listen_.fds, kNoVncFolder, hand_to_server);
-        listen_.fds.clear(); // the server's or the door's to close now
-        return !door_ || door_->start();
+        door_ = std::make_unique<WebDoor>(listen_.fds, web ? kNoVncFolder : "", &gate_);
+        listen_.fds.clear(); // the door's to close now
+        return door_->start();
     }
 
     void show(const Picture &, const Rect &damage, uint64_t) override
@@ -336,10 +601,18 @@ class RemoteOutput final : public Output
         while (fb_plat_channel_receive(woken_, wake, sizeof wake, 0) > 0) {
         }
         taken_.clear();
+        std::vector<std::string> lines;
+        size_t unsaid = 0;
         {
             std::lock_guard<std::mutex> hold(g_remote.lock);
             taken_.swap(g_remote.queue);
+            lines.swap(g_remote.lines);
+            std::swap(unsaid, g_remote.unsaid);
         }
+        for (const std::string &line : lines)
+            say(line);
+        if (unsaid > 0)
+            say("remote view: " + std::to_string(unsaid) + " more refused connections not said");
         for (const RemoteMessage &m : taken_)
             take(m);
     }
@@ -412,7 +685,8 @@ class RemoteOutput final : public Output
     rfbScreenInfoPtr screen_ = nullptr;
     bool alone_ = false; // no window, no snapshots: the viewer runs for the remote view
     bool finished_ = false;
-    std::unique_ptr<WebDoor> door_;       // the browser page's, in front of the server
+    Gate gate_;                           // the server, as the door sees it
+    std::unique_ptr<WebDoor> door_;       // every connection's way in, the browser page's too
     int woken_ = -1;                      // readable when remote viewers sent something
     std::vector<RemoteMessage> taken_;    // what pump took from the queue, swapped with it
     std::map<int, RemoteViewer> viewers_; // by number
@@ -480,6 +754,8 @@ std::unique_ptr<Output> make_remote_output(OutputSetup *setup)
     if (uint32_t err = remote_listen(address, port, &listen, &error))
         return output_failed(setup, err, named + ": " + error);
     auto remote = std::make_unique<RemoteOutput>(setup->session, setup->input, listen, password);
+    if (!remote->open_wake())
+        return output_failed(setup, EIO, named + ": no channel for the remote view");
     if (input && !remote->take_input())
         return output_failed(setup, EIO, named + ": no channel for the remote input");
     if (!remote->start(web))

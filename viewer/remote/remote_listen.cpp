@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,31 @@ int bound_port(int fd)
     socklen_t len = sizeof bound;
     getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &len);
     return ntohs(bound.sin_port);
+}
+
+// What a file that is not a regular one is, for a message.
+const char *kind_of(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "of another kind";
+}
+
+// "user 1000 (ann)", or without the name where it has none.
+std::string user_name(uid_t uid)
+{
+    std::string said = "user " + std::to_string(uid);
+    passwd entry{}, *found = nullptr;
+    char buf[1024];
+    if (getpwuid_r(uid, &entry, buf, sizeof buf, &found) == 0 && found)
+        said += std::string(" (") + found->pw_name + ")";
+    return said;
 }
 
 uint32_t failed(int err, const std::string &what, std::string *error)
@@ -226,13 +252,18 @@ uint32_t remote_password(const char *path, std::string *password, std::string *e
     if (fstat(fd, &st) != 0) {
         result = failed(errno, "cannot read the password file " + name, error);
     } else if (!S_ISREG(st.st_mode)) {
-        *error = "the password file " + name + " is not a regular file";
+        *error = "the password file " + name + " is not a regular file but " + kind_of(st.st_mode);
         result = EACCES;
-    } else if (st.st_uid != geteuid() || (st.st_mode & 07777) != 0600) {
+    } else if (st.st_uid != geteuid()) {
+        *error = "the password file " + name + " belongs to " + user_name(st.st_uid) +
+                 ", not to this user (" + user_name(geteuid()) +
+                 "): it must be this user's, with mode 0600";
+        result = EACCES;
+    } else if ((st.st_mode & 07777) != 0600) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        *error = "the password file " + name + " must be a file of this user's with mode 0600 " +
-                 "(it has mode " + mode + "): no one else may read it";
+        *error = "the password file " + name + " must have mode 0600 (it has mode " + mode +
+                 "): no one else may read it";
         result = EACCES;
     } else if ((got = read(fd, text, sizeof text)) < 0) {
         result = failed(errno, "cannot read the password file " + name, error);
@@ -241,6 +272,11 @@ uint32_t remote_password(const char *path, std::string *password, std::string *e
         password->erase(std::min(password->find_first_of("\r\n"), password->size()));
         if (password->empty()) {
             *error = "the password file " + name + " holds no password on its first line";
+            result = EINVAL;
+        } else if (password->find('\0') != std::string::npos) {
+            // The server compares up to the first NUL: "sec\0ret" would let "sec" in.
+            *error = "the password file " + name + " has a NUL byte in its password";
+            password->clear();
             result = EINVAL;
         }
     }

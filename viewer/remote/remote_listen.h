@@ -34,8 +34,10 @@ uint32_t remote_listen(const std::string &address, int port, RemoteListen *liste
 
 void remote_close(RemoteListen *listen);
 
-// The password from the file at path, which must be a regular file of the
-// viewer's user with mode 0600. 0, or the errno value and *error.
+// The password from the file at path, its first line, which must be a
+// regular file of the viewer's user with mode 0600, not a symbolic link,
+// and holds no NUL. 0, or the errno value and *error, which names the
+// fault: the kind of file, its owner, its mode.
 uint32_t remote_password(const char *path, std::string *password, std::string *error);
 
 #endif

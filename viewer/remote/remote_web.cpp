@@ -5,6 +5,7 @@
 #include "launch.h"
 #include "platform.h"
 
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,9 +28,11 @@ namespace
 // is taken for one. libvncserver waits as long itself.
 constexpr int kFirstBytesMs = 100;
 constexpr int kRequestMs = 2000; // the whole request line and headers
-constexpr int kSendSeconds = 5;  // a browser that stops reading is let go
 constexpr size_t kMostRequest = 8192;
-constexpr int kMostSorting = 16; // connections sorted or served at once
+constexpr uint64_t kSecondNs = 1000000000u;
+constexpr uint64_t kFirstDelayNs = kSecondNs; // after a first wrong password
+constexpr uint64_t kLongestDelayNs = 30 * kSecondNs;
+constexpr size_t kMostDelayed = 4096; // addresses remembered, the oldest forgotten past it
 
 // What a plain GET asks for: the request's target, or "" for none.
 std::string request_target(const std::string &request)
@@ -78,10 +81,12 @@ const char *content_type(const std::string &file)
     return "application/octet-stream";
 }
 
-void send_all(int fd, const std::string &data)
+// Gives up at the deadline: a browser that reads a byte at a time holds
+// the port no longer than one that reads nothing.
+void send_all(int fd, const std::string &data, uint64_t deadline_ns)
 {
     size_t sent = 0;
-    while (sent < data.size()) {
+    while (sent < data.size() && fb_plat_monotonic_ns() < deadline_ns) {
         ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
             return;
@@ -89,20 +94,22 @@ void send_all(int fd, const std::string &data)
     }
 }
 
-void answer(int fd, const char *status, const char *type, const std::string &body)
+void answer(int fd, const char *status, const char *type, const std::string &body,
+            uint64_t deadline_ns)
 {
     std::string head = std::string("HTTP/1.0 ") + status + "\r\nContent-Type: " + type +
                        "\r\nContent-Length: " + std::to_string(body.size()) +
                        "\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-cache"
                        "\r\nConnection: close\r\n\r\n";
-    send_all(fd, head + body);
+    send_all(fd, head + body, deadline_ns);
 }
 
 // The request's head, peeked (left in the socket for libvncserver's own
 // WebSocket handshake); "" when none came in time.
-std::string peek_request(int fd)
+std::string peek_request(int fd, uint64_t deadline_ns)
 {
-    uint64_t deadline = fb_plat_monotonic_ns() + uint64_t{kRequestMs} * 1000000u;
+    uint64_t deadline =
+        std::min(deadline_ns, fb_plat_monotonic_ns() + uint64_t{kRequestMs} * 1000000u);
     std::string head;
     for (;;) {
         char buf[kMostRequest];
@@ -118,12 +125,40 @@ std::string peek_request(int fd)
     }
 }
 
+// A path that a NUL would cut short where the system reads it: never to
+// be taken for the shorter one.
+bool has_nul(const std::string &target)
+{
+    return target.find('\0') != std::string::npos || target.find("%00") != std::string::npos;
+}
+
+Peer peer_of(const sockaddr_storage &a, socklen_t len)
+{
+    char host[NI_MAXHOST] = "?", serv[NI_MAXSERV] = "?";
+    getnameinfo(reinterpret_cast<const sockaddr *>(&a), len, host, sizeof host, serv, sizeof serv,
+                NI_NUMERICHOST | NI_NUMERICSERV);
+    Peer peer = {host, host};
+    if (a.ss_family == AF_INET6)
+        peer.name = "[" + peer.name + "]";
+    peer.name.append(1, ':').append(serv);
+    return peer;
+}
+
+uint64_t delay_after(int failures)
+{
+    uint64_t delay = kFirstDelayNs;
+    for (int i = 1; i < failures && delay < kLongestDelayNs; ++i)
+        delay *= 2;
+    return std::min(delay, kLongestDelayNs);
+}
+
 } // namespace
 
 bool web_file(const std::string &root, const std::string &target, std::string *file)
 {
     std::string path = target.substr(0, target.find('?'));
-    if (path.empty() || path[0] != '/' || path.find_first_of("%\\") != std::string::npos)
+    if (path.empty() || path[0] != '/' ||
+        path.find_first_of(std::string("%\\\0", 3)) != std::string::npos)
         return false;
     std::istringstream segments(path.substr(1));
     for (std::string s; std::getline(segments, s, '/');)
@@ -174,8 +209,8 @@ rfb.addEventListener('desktopname', (e) => { document.title = e.detail.name; });
 </html>
 )";
 
-WebDoor::WebDoor(std::vector<int> listening, std::string root, HandOver hand_over)
-    : listening_(std::move(listening)), root_(std::move(root)), hand_over_(hand_over)
+WebDoor::WebDoor(std::vector<int> listening, std::string root, DoorServer *server)
+    : listening_(std::move(listening)), root_(std::move(root)), server_(server)
 {
 }
 
@@ -186,7 +221,7 @@ WebDoor::~WebDoor()
         fb_plat_channel_send(stop_, &stop, 1);
         thread_.join();
     }
-    while (sorting_ > 0)
+    while (sorting_ > 0) // each ends by its deadline
         fb_plat_sleep_ns(1000000);
     for (int fd : listening_)
         close(fd);
@@ -208,6 +243,8 @@ bool WebDoor::start()
     return true;
 }
 
+// Takes connections, and closes the server's that outlive their
+// handshake's deadline as it passes.
 void WebDoor::run()
 {
     std::vector<pollfd> fds;
@@ -215,46 +252,70 @@ void WebDoor::run()
         fds.push_back({fd, POLLIN, 0});
     fds.push_back({stopped_, POLLIN, 0});
     for (;;) {
-        if (poll(fds.data(), fds.size(), -1) < 0)
+        const uint64_t now = fb_plat_monotonic_ns();
+        uint64_t next = server_->reap(now);
+        // Those taken since the last look may not be the server's yet: their
+        // deadline is looked at too.
+        if (taken_deadline_ > now && (next == 0 || taken_deadline_ < next))
+            next = taken_deadline_;
+        taken_deadline_ = 0;
+        const int timeout = next == 0 ? -1 : static_cast<int>((next - now) / 1000000u + 1);
+        if (poll(fds.data(), fds.size(), timeout) < 0)
             continue;
         if (fds.back().revents)
             return;
-        for (size_t i = 0; i + 1 < fds.size(); ++i) {
-            if (!(fds[i].revents & POLLIN))
-                continue;
-            int fd = accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-                continue;
-            if (sorting_ >= kMostSorting) {
-                close(fd);
-                continue;
-            }
-            ++sorting_;
-            try {
-                std::thread(&WebDoor::sort, this, fd).detach();
-            } catch (...) {
-                close(fd);
-                --sorting_;
-            }
-        }
+        for (size_t i = 0; i + 1 < fds.size(); ++i)
+            if (fds[i].revents & POLLIN)
+                take(fds[i].fd);
+    }
+}
+
+void WebDoor::take(int listening)
+{
+    sockaddr_storage from{};
+    socklen_t len = sizeof from;
+    int fd = accept4(listening, reinterpret_cast<sockaddr *>(&from), &len, SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    Peer peer = peer_of(from, len);
+    // Closed at once, so that a flood of connections that never finish
+    // holds the port no longer than the handshakes before it take.
+    if (sorting_ + server_->handshaking() >= kMostHandshaking) {
+        close(fd);
+        server_->refused("refused " + peer.name + ": " + std::to_string(kMostHandshaking) +
+                         " connections are in their handshake already");
+        return;
+    }
+    const uint64_t deadline = fb_plat_monotonic_ns() + kHandshakeSeconds * kSecondNs;
+    if (taken_deadline_ == 0)
+        taken_deadline_ = deadline;
+    ++sorting_;
+    try {
+        std::thread(&WebDoor::sort, this, fd, std::move(peer), deadline).detach();
+    } catch (...) {
+        close(fd);
+        --sorting_;
     }
 }
 
 // Each connection on a thread of its own, so that a slow one holds up
 // no other.
-void WebDoor::sort(int fd)
+void WebDoor::sort(int fd, Peer peer, uint64_t deadline_ns)
 {
     bool handed = false;
     try { // nothing may escape a thread: it would end the viewer
-        struct pollfd p = {fd, POLLIN, 0};
         std::string request;
-        if (poll(&p, 1, kFirstBytesMs) > 0)
-            request = peek_request(fd);
+        if (!root_.empty()) {
+            struct pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, kFirstBytesMs) > 0)
+                request = peek_request(fd, deadline_ns);
+        }
         if (request.empty() || !is_http(request) || asks_upgrade(request)) {
             handed = true;
-            hand_over_(fd); // libvncserver's: an RFB viewer, a WebSocket, or its to refuse
+            // The server's: an RFB viewer, a WebSocket, or its to refuse.
+            server_->hand_over(fd, peer, deadline_ns);
         } else {
-            serve(fd, request);
+            serve(fd, request, deadline_ns);
         }
     } catch (...) {
         if (!handed)
@@ -263,25 +324,59 @@ void WebDoor::sort(int fd)
     --sorting_;
 }
 
-void WebDoor::serve(int fd, const std::string &request)
+void WebDoor::serve(int fd, const std::string &request, uint64_t deadline_ns)
 {
     // The request is taken off the socket now; its body, if any, is not read.
     char drop[kMostRequest];
     recv(fd, drop, std::min(request.size(), sizeof drop), MSG_DONTWAIT);
-    struct timeval limit = {kSendSeconds, 0};
+    // A browser that stops reading is let go at the deadline.
+    const uint64_t now = fb_plat_monotonic_ns();
+    const uint64_t left = deadline_ns > now ? deadline_ns - now : 1000000u;
+    struct timeval limit = {static_cast<time_t>(left / kSecondNs),
+                            static_cast<suseconds_t>(left % kSecondNs / 1000u)};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     std::string target = request_target(request), file;
     if (request.compare(0, 4, "GET ") != 0) {
-        answer(fd, "405 Method Not Allowed", "text/plain", "only GET is served here\n");
+        answer(fd, "405 Method Not Allowed", "text/plain", "only GET is served here\n",
+               deadline_ns);
+    } else if (has_nul(target)) {
+        answer(fd, "400 Bad Request", "text/plain", "no NUL in a path\n", deadline_ns);
     } else if (target == "/") {
-        answer(fd, "200 OK", "text/html; charset=utf-8", kRemotePage);
+        answer(fd, "200 OK", "text/html; charset=utf-8", kRemotePage, deadline_ns);
     } else if (web_file(root_, target, &file)) {
         std::ifstream in(file, std::ios::binary);
         std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        answer(fd, "200 OK", content_type(file), body);
+        answer(fd, "200 OK", content_type(file), body, deadline_ns);
     } else {
-        answer(fd, "404 Not Found", "text/plain", "not found\n");
+        answer(fd, "404 Not Found", "text/plain", "not found\n", deadline_ns);
     }
     shutdown(fd, SHUT_WR);
     close(fd);
+}
+
+uint64_t PasswordDelays::wait_ns(const std::string &address, uint64_t now_ns) const
+{
+    auto found = by_address_.find(address);
+    return found == by_address_.end() || found->second.next_ns <= now_ns
+               ? 0
+               : found->second.next_ns - now_ns;
+}
+
+uint64_t PasswordDelays::failed(const std::string &address, uint64_t now_ns)
+{
+    // Room for a new address: the one that may try again soonest is forgotten.
+    if (by_address_.size() >= kMostDelayed && !by_address_.count(address))
+        by_address_.erase(std::min_element(
+            by_address_.begin(), by_address_.end(),
+            [](const auto &a, const auto &b) { return a.second.next_ns < b.second.next_ns; }));
+    Failures &f = by_address_[address];
+    f.count = std::min(f.count + 1, 64);
+    const uint64_t delay = delay_after(f.count);
+    f.next_ns = now_ns + delay;
+    return delay;
+}
+
+void PasswordDelays::passed(const std::string &address)
+{
+    by_address_.erase(address);
 }
