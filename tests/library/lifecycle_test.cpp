@@ -5,6 +5,7 @@
 #include "fake_platform.h"
 #include "framebuffer.h"
 #include "surface.h"
+#include "wire.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST_F(Lifecycle, OpeningContents)
 TEST_F(Lifecycle, FrameFlagIsOneUntilTheViewerAnswers)
 {
     fake().ack_on_sleep = 0;
-    ASSERT_EQ(fb_open(1), 0u);
+    ASSERT_EQ(fb_open(1), uint32_t{ETIMEDOUT});
     EXPECT_EQ(fb_block()->frame_flag, 1u);
 }
 
@@ -111,11 +112,15 @@ TEST_F(Lifecycle, WaitEndsAtTheFirstPollThatSeesTheAnswer)
     EXPECT_EQ(fake().sleeps, 3);
 }
 
-TEST_F(Lifecycle, SilentViewerIsNoFailure)
+TEST_F(Lifecycle, AViewerThatNeverAnswersTimesOutWithThePictureOpen)
 {
     fake().ack_on_sleep = 0;
-    EXPECT_EQ(fb_open(1), 0u);
+    EXPECT_EQ(fb_open(1), uint32_t{ETIMEDOUT});
     EXPECT_EQ(fake().sleeps, 200);
+    EXPECT_EQ(fake().now_ns, 6000 * kFakeMs);
+    EXPECT_STREQ(fb_viewer_message(),
+                 "Tevlar.Exe did not acknowledge the picture within 6 s (stopped, or too slow to "
+                 "start)");
     EXPECT_NE(fb_block(), nullptr);
 }
 
@@ -321,6 +326,75 @@ TEST_F(Lifecycle, ExitHandlerAfterCloseDoesNothing)
     fb_exit_handler(0);
     EXPECT_EQ(b->palette_flag, 1u);
     EXPECT_EQ(fake().frees, 1);
+}
+
+// ---- a viewer on the socket, on the fake clock ---------------------------------
+
+// The scripted viewer: it says at 10 ms whether it writes files (STATUS),
+// and acknowledges at ack_ms unless that is never.
+class ScriptedViewer : public Lifecycle
+{
+  protected:
+    void SetUp() override
+    {
+        Lifecycle::SetUp();
+        fake().channel = true;
+    }
+    static void says_status(bool files, uint64_t ack_ms = 20)
+    {
+        FbEvent status = fb::wire_message(fb::kWireStatus);
+        status.x = files ? fb::kWireStatusFiles : 0;
+        fake_send(10 * kFakeMs, status);
+        fake().ack_ns = ack_ms == kFakeNever ? kFakeNever : ack_ms * kFakeMs;
+    }
+};
+
+TEST_F(ScriptedViewer, OpenGivesUpOnAnAcknowledgementAfterSixSecondsAndSaysSo)
+{
+    const std::string timed_out =
+        "Tevlar.Exe did not acknowledge the picture within 6 s (stopped, or too slow to start)";
+    struct Case {
+        const char *name;
+        bool says_status;
+        uint64_t ack_ms;
+        uint32_t err;
+        uint64_t returned_ms;
+        std::string message;
+    } cases[] = {
+        {"acknowledges at the last moment", true, 5990, 0, 6000, ""},
+        {"says it shows the picture, never acknowledges", true, kFakeNever, ETIMEDOUT, 6000,
+         timed_out},
+        {"says nothing, acknowledges", false, 40, 0, 60, ""},
+        {"says nothing, never acknowledges", false, kFakeNever, ETIMEDOUT, 6000, timed_out},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_fake_and_library();
+        fake().channel = true;
+        if (c.says_status)
+            says_status(false, c.ack_ms);
+        else
+            fake().ack_ns = c.ack_ms == kFakeNever ? kFakeNever : c.ack_ms * kFakeMs;
+        EXPECT_EQ(fb_open(1), c.err);
+        EXPECT_EQ(fake().now_ns, c.returned_ms * kFakeMs);
+        EXPECT_EQ(fb_viewer_message(), c.message);
+        fb_box(0, 0, 9, 9); // the picture is drawable either way
+        ASSERT_NE(fb_block(), nullptr);
+        EXPECT_EQ(fb_block()->pixels[9][9], 255);
+        EXPECT_EQ(fb_close(), 0u) << "and closable";
+        EXPECT_EQ(fb_block(), nullptr);
+    }
+}
+
+TEST_F(ScriptedViewer, AViewerThatEndedWhileStartingIsNotAliveThoughItsSocketStaysOpen)
+{
+    // Its own child still holds its end of the socket.
+    fake().ends_ns = 100 * kFakeMs;
+    EXPECT_EQ(fb_open(1), uint32_t{ESRCH});
+    EXPECT_EQ(fb_viewer_alive(), 0);
+    EXPECT_STREQ(fb_viewer_message(),
+                 "Tevlar.Exe ended while starting (killed by signal 9, Killed)");
+    EXPECT_EQ(fb_close(), 0u);
 }
 
 } // namespace

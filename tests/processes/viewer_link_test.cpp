@@ -232,12 +232,17 @@ TEST(ViewerLink, AViewerThatEndsWhileStartingIsNamedWithHowItEnded)
         std::string script;
         bool killed_by_us;
         std::string message;
+        bool child_left; // the process in the pid file outlives the viewer
     } cases[] = {
         {"it crashes", "kill -SEGV $$\n", false,
-         "Tevlar.Exe ended while starting (killed by signal 11, Segmentation fault)"},
-        {"it gives up", "exit 3\n", false, "Tevlar.Exe ended while starting (exit status 3)"},
+         "Tevlar.Exe ended while starting (killed by signal 11, Segmentation fault)", false},
+        {"it gives up", "exit 3\n", false, "Tevlar.Exe ended while starting (exit status 3)",
+         false},
         {"it is killed while it starts", "echo $$ > \"$FB_TEST_PID\"\nexec sleep 60\n", true,
-         "Tevlar.Exe ended while starting (killed by signal 9, Killed)"},
+         "Tevlar.Exe ended while starting (killed by signal 9, Killed)", false},
+        {"it gives up, its child holding its end of the socket",
+         "sleep 60 &\necho $! > \"$FB_TEST_PID\"\nexit 3\n", false,
+         "Tevlar.Exe ended while starting (exit status 3)", true},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -254,6 +259,8 @@ TEST(ViewerLink, AViewerThatEndsWhileStartingIsNamedWithHowItEnded)
         EXPECT_EQ(cl.read_line(), opened(ESRCH));
         EXPECT_EQ(cl.read_line(), "alive=0 message=" + c.message);
         draw_and_close(cl);
+        if (c.child_left)
+            kill(std::stoi(read_file(pid_file)), SIGKILL);
     }
 }
 
