@@ -196,12 +196,17 @@ FB_API uint32_t fb_open(int foreground);
 
 /* Tells the viewer the client is gone and releases the block. A viewer
  * that writes files (FB_VIEWER_SNAPSHOTS, FB_VIEWER_RECORD) is waited for,
- * at most 5 s, until they are whole and its folder is free for the next
- * run, so that they are there when the program goes on (or ends: the
- * exit-time release waits too); any other viewer is not waited for.
- * Returns 0, or the errno value of withdrawing the exit-time release
- * (ENOENT when no open got as far as arranging it); a second close returns
- * 0 and does nothing. The picture may be opened again. */
+ * at most 5 s, until it says they are whole and its folder is free for the
+ * next run, so that they are there when the program goes on (or ends: the
+ * exit-time release waits too, and writes a line on standard error where
+ * a close would fail); any other viewer is not waited for. Returns 0;
+ * ETIMEDOUT when that viewer did not say so within the 5 s (stopped,
+ * hung); ESRCH when it ended without saying so while it recorded (killed
+ * or crashed: the recording is lost; or its window closed first); then
+ * fb_viewer_message names the files not confirmed. Else the errno value of
+ * withdrawing the exit-time release (ENOENT when no open got as far as
+ * arranging it). The picture is closed in every case; a second close
+ * returns 0 and does nothing. The picture may be opened again. */
 FB_API uint32_t fb_close(void);
 
 /* The block of the open picture, for reading the picture back; NULL when no
@@ -224,7 +229,8 @@ FB_API int fb_viewer_alive(void);
 /* The viewer's last line about the picture, as one line with no newline:
  * why fb_open failed, a picture it could not write, or the library's own
  * line about the viewer (not found, ended while starting and how, no
- * acknowledgement). "" when there is none. For programs whose standard error is no terminal (the
+ * acknowledgement, files a close could not confirm). "" when there is
+ * none. For programs whose standard error is no terminal (the
  * viewer writes its lines there only when it is one). With input enabled,
  * the lines that come after events are taken as the events are read. The
  * text stays valid until the next call into the library. */

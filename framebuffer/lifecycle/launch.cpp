@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -222,6 +223,8 @@ uint32_t fb::start_viewer(FrameBlock *block, uint32_t block_name, int foreground
     make_launch_line(&line, viewer, title, block_name, pid);
     int viewer_end = -1;
     fb_input_open(&viewer_end);
+    // The viewer inherits our environment: these are the files it is asked for.
+    fb_input_expect_files(std::getenv(kEnvSnapshots), std::getenv(kEnvRecord));
     char input_fd[16];
     std::snprintf(input_fd, sizeof input_fd, "%d", viewer_end);
     // An inherited descriptor number would name nothing of the viewer's.

@@ -264,6 +264,72 @@ TEST(ViewerLink, AViewerThatEndsWhileStartingIsNamedWithHowItEnded)
     }
 }
 
+// ---- files a close cannot confirm -----------------------------------------
+
+TEST(ViewerLink, AViewerStoppedWhileWritingPicturesLeavesThemUnconfirmedAndSaysSo)
+{
+    TempDir work;
+    for (const std::string end : {"close", "exit"}) {
+        SCOPED_TRACE(end);
+        const fs::path snaps = work.path() / end;
+        const std::string unconfirmed =
+            "Tevlar.Exe did not say within 5 s that its files were whole; not confirmed: the "
+            "final picture in " +
+            snaps.string();
+        Launch l = commanded_client(work.path());
+        l.env["FB_VIEWER_SNAPSHOTS"] = snaps.string();
+        l.merge_stderr = true;
+        Child cl(l);
+        EXPECT_EQ(cl.read_line(), opened(0));
+        EXPECT_EQ(cl.read_line(), "alive=1 message=");
+        std::vector<pid_t> viewers = viewers_of(cl.pid());
+        ASSERT_EQ(viewers.size(), 1u);
+        tell(cl, "draw");
+        ASSERT_TRUE(eventually([&] { return fs::exists(snaps / "frame-000001.png"); }));
+        kill(viewers[0], SIGSTOP);
+        cl.write_input(end + "\n");
+        if (end == "close") {
+            EXPECT_EQ(cl.read_line(std::chrono::seconds(30)), "close=110");
+            EXPECT_EQ(tell(cl, "message"), "alive=0 message=" + unconfirmed);
+        } else {
+            EXPECT_EQ(cl.read_line(std::chrono::seconds(30)), "framebuffer: " + unconfirmed)
+                << "the exit-time release says it, as nobody is left to ask";
+        }
+        cl.close_input();
+        EXPECT_EQ(cl.wait(), 0);
+        EXPECT_FALSE(fs::exists(snaps / "final.png")) << "as the line says";
+        kill(viewers[0], SIGKILL);
+        EXPECT_TRUE(eventually([&] { return viewers_of(cl.pid()).empty(); }));
+    }
+}
+
+TEST(ViewerLink, AViewerKilledWhileRecordingLosesTheRecordingAndTheCloseSaysSo)
+{
+    TempDir work;
+    const fs::path folder = work.path() / "recording";
+    const fs::path gif = folder / "run.gif";
+    Launch l = commanded_client(work.path());
+    l.env["FB_VIEWER_RECORD"] = gif.string();
+    Child cl(l);
+    EXPECT_EQ(cl.read_line(), opened(0));
+    EXPECT_EQ(cl.read_line(), "alive=1 message=");
+    std::vector<pid_t> viewers = viewers_of(cl.pid());
+    ASSERT_EQ(viewers.size(), 1u);
+    tell(cl, "draw");
+    ASSERT_TRUE(eventually([&] { return !temporary_files_in(folder.string()).empty(); }))
+        << "it records";
+    kill(viewers[0], SIGKILL);
+    ASSERT_TRUE(eventually([&] { return ask(cl) == "alive=0 message="; }));
+    cl.write_input("close\n");
+    EXPECT_EQ(cl.read_line(), "close=" + std::to_string(ESRCH));
+    EXPECT_EQ(tell(cl, "message"), "alive=0 message=Tevlar.Exe ended before it said that its "
+                                   "files were whole; not confirmed: the recording " +
+                                       gif.string());
+    cl.close_input();
+    EXPECT_EQ(cl.wait(), 0);
+    EXPECT_FALSE(fs::exists(gif)) << "lost, as the line says";
+}
+
 // ---- with a window -----------------------------------------------------------
 
 std::string title_of(const XServer &x, pid_t viewer)
