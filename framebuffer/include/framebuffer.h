@@ -173,8 +173,9 @@ FB_STATIC_ASSERT(offsetof(FbEvent, time_ms) == 12, "time_ms at 12");
  * (foreground non-zero) or in the background and minimised (0), and waits
  * up to about 6 s for it to say whether it can show the picture and to
  * acknowledge; one that says nothing but acknowledges is no failure.
- * Returns 0, 1 if a picture is already open, the errno value of the first system call that failed
- * (ENOENT: no viewer found), or what the viewer could not do:
+ * Returns 0, 1 if a picture is already open, the errno value of the first
+ * system call that failed (ENOENT: no viewer found), or what the viewer
+ * could not do:
  *   ENODEV       no display (none named, or no display system at all);
  *   EHOSTUNREACH a display is named but cannot be opened;
  *   EIO          the display opened, but no window could be made on it;
@@ -230,10 +231,10 @@ FB_API int fb_viewer_alive(void);
  * why fb_open failed, a picture it could not write, or the library's own
  * line about the viewer (not found, ended while starting and how, no
  * acknowledgement, files a close could not confirm). "" when there is
- * none. For programs whose standard error is no terminal (the
- * viewer writes its lines there only when it is one). With input enabled,
- * the lines that come after events are taken as the events are read. The
- * text stays valid until the next call into the library. */
+ * none. For programs whose standard error is no terminal (the viewer
+ * writes its lines there only when it is one). With input enabled, the
+ * lines that come after events are taken as the events are read. The text
+ * stays valid until the next call into the library. */
 FB_API const char *fb_viewer_message(void);
 
 /* The name at the start of the viewer's titles, in place of the program's
