@@ -172,9 +172,10 @@ FB_STATIC_ASSERT(offsetof(FbEvent, time_ms) == 12, "time_ms at 12");
  * found in the current directory or on PATH, in the foreground and visible
  * (foreground non-zero) or in the background and minimised (0), and waits
  * up to about 6 s for it to say whether it can show the picture and to
- * acknowledge; a silent viewer is no failure. Returns 0, 1 if a picture is
- * already open, the errno value of the first system call that failed
- * (ENOENT: no viewer found), or what the viewer could not do:
+ * acknowledge; one that says nothing but acknowledges is no failure.
+ * Returns 0, 1 if a picture is already open, the errno value of the first
+ * system call that failed (ENOENT: no viewer found), or what the viewer
+ * could not do:
  *   ENODEV       no display (none named, or no display system at all);
  *   EHOSTUNREACH a display is named but cannot be opened;
  *   EIO          the display opened, but no window could be made on it;
@@ -183,7 +184,11 @@ FB_STATIC_ASSERT(offsetof(FbEvent, time_ms) == 12, "time_ms at 12");
  *                written into, or that has no room for a picture; EBUSY
  *                when other viewers hold it and its fallback subfolder;
  *   EINVAL       FB_VIEWER_SNAPSHOTS_MODE is none of every, latest, final;
- *   ESRCH        the viewer ended before it acknowledged (a crash, a kill).
+ *   ESRCH        the viewer ended before it acknowledged (a crash, a kill);
+ *                fb_viewer_alive is 0 from then on;
+ *   ETIMEDOUT    the viewer neither acknowledged nor ended within the wait
+ *                (stopped, or too slow to start); it may show the picture
+ *                yet.
  * fb_viewer_message says more in each case. Once the block exists the
  * picture stays open after a later failure: drawing works without a viewer
  * and fb_close releases it. If the process ends while open, the block is
@@ -192,12 +197,17 @@ FB_API uint32_t fb_open(int foreground);
 
 /* Tells the viewer the client is gone and releases the block. A viewer
  * that writes files (FB_VIEWER_SNAPSHOTS, FB_VIEWER_RECORD) is waited for,
- * at most 5 s, until they are whole and its folder is free for the next
- * run, so that they are there when the program goes on (or ends: the
- * exit-time release waits too); any other viewer is not waited for.
- * Returns 0, or the errno value of withdrawing the exit-time release
- * (ENOENT when no open got as far as arranging it); a second close returns
- * 0 and does nothing. The picture may be opened again. */
+ * at most 5 s, until it says they are whole and its folder is free for the
+ * next run, so that they are there when the program goes on (or ends: the
+ * exit-time release waits too, and writes a line on standard error where
+ * a close would fail); any other viewer is not waited for. Returns 0;
+ * ETIMEDOUT when that viewer did not say so within the 5 s (stopped,
+ * hung); ESRCH when it ended without saying so while it recorded (killed
+ * or crashed: the recording is lost; or its window closed first); then
+ * fb_viewer_message names the files not confirmed. Else the errno value of
+ * withdrawing the exit-time release (ENOENT when no open got as far as
+ * arranging it). The picture is closed in every case; a second close
+ * returns 0 and does nothing. The picture may be opened again. */
 FB_API uint32_t fb_close(void);
 
 /* The block of the open picture, for reading the picture back; NULL when no
@@ -211,17 +221,20 @@ FB_API FbFrameBlock *fb_block(void);
 
 /* 1 while a viewer shows or writes the open picture; 0 once it has ended
  * (its window closed, or it was killed), when it said at the start that it
- * cannot show the picture, when none was started, or when no picture is
- * open. Needs no input enabled; a check that never waits. */
+ * cannot show the picture, when fb_open returned ESRCH (even where a
+ * process it left still holds its end), when none was started, or when no
+ * picture is open. After ETIMEDOUT from fb_open, 1 while the viewer is
+ * still there. Needs no input enabled; a check that never waits. */
 FB_API int fb_viewer_alive(void);
 
 /* The viewer's last line about the picture, as one line with no newline:
  * why fb_open failed, a picture it could not write, or the library's own
- * line about the viewer (not found, ended while starting and how). "" when
- * there is none. For programs whose standard error is no terminal (the
- * viewer writes its lines there only when it is one). With input enabled,
- * the lines that come after events are taken as the events are read. The
- * text stays valid until the next call into the library. */
+ * line about the viewer (not found, ended while starting and how, no
+ * acknowledgement, files a close could not confirm). "" when there is
+ * none. For programs whose standard error is no terminal (the viewer
+ * writes its lines there only when it is one). With input enabled, the
+ * lines that come after events are taken as the events are read. The text
+ * stays valid until the next call into the library. */
 FB_API const char *fb_viewer_message(void);
 
 /* The name at the start of the viewer's titles, in place of the program's

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
 // input.cpp - keys and the mouse from the viewer's window, through a socket
 // of their own beside the block.
+#include "launch.h"
 #include "platform.h"
 #include "surface.h"
 #include "wire.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
 static_assert(sizeof(FbInput::message) == fb::kWireTextMax + 1, "a note's text fits whole");
+static_assert(kFilesWaitMs == 5000, "the lines below say 5 s");
 
 namespace
 {
@@ -55,6 +58,46 @@ void keep_line(std::string_view text)
     for (size_t i = 0; i < n; ++i)
         line[i] = text[i] == '\n' || text[i] == '\r' ? ' ' : text[i];
     line[n] = '\0';
+}
+
+// `text` after what `line` (of `size` bytes) holds, cut where it would not
+// fit. Async-signal-safe, as snprintf is not.
+void append(char *line, size_t size, const char *text)
+{
+    size_t used = std::strlen(line);
+    size_t n = std::min(std::strlen(text), size - 1 - used);
+    std::memcpy(line + used, text, n);
+    line[used + n] = '\0';
+}
+
+// Copies `text` (NULL: none) into a buffer of `size` bytes, cut to fit.
+void keep_copy(char *to, size_t size, const char *text)
+{
+    to[0] = '\0';
+    if (text)
+        append(to, size, text);
+}
+
+// "Tevlar.Exe <what>; not confirmed: " and the files the viewer was asked for.
+void note_unconfirmed(const char *what)
+{
+    const FbInput &in = input();
+    char line[sizeof in.message] = FB_VIEWER_NAME " ";
+    append(line, sizeof line, what);
+    append(line, sizeof line, "; not confirmed: ");
+    if (in.snapshots[0]) {
+        append(line, sizeof line, "the final picture in ");
+        append(line, sizeof line, in.snapshots);
+    }
+    if (in.snapshots[0] && in.recording[0])
+        append(line, sizeof line, ", ");
+    if (in.recording[0]) {
+        append(line, sizeof line, "the recording ");
+        append(line, sizeof line, in.recording);
+    }
+    if (!in.snapshots[0] && !in.recording[0])
+        append(line, sizeof line, "its files");
+    keep_line(line);
 }
 
 // What an event or a message of the viewer's says about the state. True
@@ -247,17 +290,35 @@ void fb_input_take_messages()
     }
 }
 
-void fb_input_wait_for_files()
+void fb_input_expect_files(const char *snapshots, const char *recording)
+{
+    FbInput &in = input();
+    keep_copy(in.snapshots, sizeof in.snapshots, snapshots);
+    keep_copy(in.recording, sizeof in.recording, recording);
+}
+
+uint32_t fb_input_wait_for_files()
 {
     FbInput &in = input();
     // A viewer slower to start than fb_open's wait has said what it does by now.
     if (!in.status_known && !in.enabled)
         fb_input_take_messages();
-    if (!in.channel || !in.files)
-        return;
+    if (!in.files)
+        return 0;
     // Events no longer matter: the picture is closed.
     take_in_until([](const FbInput &i) { return i.done; }, ms_from_now(kFilesWaitMs),
                   WhileWaiting::state_only);
+    if (in.done)
+        return 0;
+    if (in.channel && !in.ended) {
+        note_unconfirmed("did not say within 5 s that its files were whole");
+        return ETIMEDOUT;
+    }
+    // Pictures already written stay; a recording gets its name only once whole.
+    if (!in.recording[0])
+        return 0;
+    note_unconfirmed("ended before it said that its files were whole");
+    return ESRCH;
 }
 
 uint32_t fb_input_request(uint8_t type, uint32_t key, const char *text)

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -24,6 +25,7 @@ namespace
 constexpr uint32_t kAckPollMs = 30;
 constexpr uint32_t kAckPolls = 200;
 constexpr uint64_t kNsPerMs = 1'000'000;
+static_assert(kAckPolls * kAckPollMs == 6000, "the line below says 6 s");
 
 // Room for the command line's words, when looking for a script's name.
 constexpr size_t kCommandSize = 4096;
@@ -97,42 +99,69 @@ void build_title(char *title, const char *name, uint32_t count)
 }
 
 // Without a socket to hear the viewer on: time for it to attach, which it
-// answers by writing 0 into frame_flag.
-void wait_for_acknowledgement(FrameBlock *block)
+// answers by writing 0 into frame_flag. False when it did not.
+bool wait_for_acknowledgement(FrameBlock *block)
 {
     for (uint32_t i = 0; i < kAckPolls; ++i) {
         fb_plat_sleep_ns(uint64_t{kAckPollMs} * kNsPerMs);
         if (fb::flag_load(block->frame_flag) == FB_FLAG_SEEN)
-            return;
+            return true;
     }
+    return false;
 }
 
-void note_end(const FbPlatEnded *how)
+// Our line about the viewer, "Tevlar.Exe <what>", and the viewer's own
+// last line after it.
+void note_with_said(const char *what)
 {
     char line[sizeof fb_state.input.message];
-    char why[64] = "";
-    if (how && how->signal)
-        std::snprintf(why, sizeof why, " (killed by signal %d, %s)", how->signal,
-                      strsignal(how->signal));
-    else if (how)
-        std::snprintf(why, sizeof why, " (exit status %d)", how->status);
     const char *said = fb_state.input.message;
     // A line too long for the buffer is cut.
-    if (std::snprintf(line, sizeof line, "%s ended while starting%s%s%s", fb::kViewerName, why,
-                      *said ? ": " : "", said) < 0)
+    if (std::snprintf(line, sizeof line, "%s %s%s%s", fb::kViewerName, what, *said ? ": " : "",
+                      said) < 0)
         line[0] = '\0';
     fb_input_note(line);
 }
 
+void note_end(const FbPlatEnded *how)
+{
+    char what[80] = "ended while starting";
+    if (how && how->signal)
+        std::snprintf(what, sizeof what, "ended while starting (killed by signal %d, %s)",
+                      how->signal, strsignal(how->signal));
+    else if (how)
+        std::snprintf(what, sizeof what, "ended while starting (exit status %d)", how->status);
+    note_with_said(what);
+}
+
+// A viewer that neither acknowledged nor ended: stopped, or too slow. It
+// may still show the picture later.
+uint32_t timed_out()
+{
+    note_with_said("did not acknowledge the picture within 6 s (stopped, or too slow to start)");
+    return ETIMEDOUT;
+}
+
+// A viewer that ended while starting is gone for good, even where a child
+// of its own still holds its end of the socket; it had begun no files.
+uint32_t ended_while_starting(const FbPlatEnded *how)
+{
+    fb_input_take_messages(); // its last line, sent before it ended
+    note_end(how);
+    fb_input_close();
+    fb_state.input.ended = true;
+    fb_state.input.files = false;
+    return ESRCH;
+}
+
 // Waits for the viewer to say whether it shows the picture and to
-// acknowledge, or to end first. 0 also when it stays silent.
+// acknowledge, or to end first. 0 also when it says nothing but
+// acknowledges; ETIMEDOUT when it does not within the wait.
 uint32_t wait_for_viewer(FrameBlock *block, const FbPlatStart *watch)
 {
     FbInput &in = fb_state.input;
-    if (!in.channel) {
-        wait_for_acknowledgement(block);
-        return 0;
-    }
+    if (!in.channel)
+        return wait_for_acknowledgement(block) ? 0 : timed_out();
     uint64_t deadline = fb_plat_monotonic_ns() + uint64_t{kAckPolls} * kAckPollMs * kNsPerMs;
     for (;;) {
         // Its word comes before its acknowledgement.
@@ -144,13 +173,11 @@ uint32_t wait_for_viewer(FrameBlock *block, const FbPlatStart *watch)
             return 0; // a viewer that says nothing
         FbPlatEnded how;
         int ended = fb_plat_start_ended(watch, &how);
-        if (ended == 1 || (ended < 0 && in.ended)) {
-            note_end(ended == 1 ? &how : nullptr);
-            return ESRCH;
-        }
+        if (ended == 1 || (ended < 0 && in.ended))
+            return ended_while_starting(ended == 1 ? &how : nullptr);
         uint64_t now = fb_plat_monotonic_ns();
         if (now >= deadline)
-            return 0;
+            return timed_out();
         int fds[2];
         size_t n = 0;
         if (!in.ended)
@@ -196,6 +223,8 @@ uint32_t fb::start_viewer(FrameBlock *block, uint32_t block_name, int foreground
     make_launch_line(&line, viewer, title, block_name, pid);
     int viewer_end = -1;
     fb_input_open(&viewer_end);
+    // The viewer inherits our environment: these are the files it is asked for.
+    fb_input_expect_files(std::getenv(kEnvSnapshots), std::getenv(kEnvRecord));
     char input_fd[16];
     std::snprintf(input_fd, sizeof input_fd, "%d", viewer_end);
     // An inherited descriptor number would name nothing of the viewer's.

@@ -29,6 +29,18 @@ void fill_opening_contents(FrameBlock *block)
     block->palette_flag = FB_FLAG_CHANGED;
 }
 
+// "framebuffer: " and the line, in one write. Async-signal-safe.
+void say_on_standard_error(const char *line)
+{
+    constexpr char kWho[] = "framebuffer: ";
+    char text[sizeof kWho + sizeof fb_state.input.message];
+    size_t n = std::strlen(line);
+    std::memcpy(text, kWho, sizeof kWho - 1);
+    std::memcpy(text + sizeof kWho - 1, line, n);
+    text[sizeof kWho - 1 + n] = '\n';
+    fb_plat_file_write(2, text, sizeof kWho + n);
+}
+
 } // namespace
 
 // A forked child inherits no open surface: it lets go of its copy of the
@@ -70,17 +82,19 @@ extern "C" uint32_t fb_close(void)
 {
     if (fb_state.closed)
         return 0;
+    uint32_t files = 0;
     if (fb_state.block) {
         fb_end_open_frame(fb_state.block); // what the program drew, shown
         flag_store(fb_state.block->frame_flag, FB_FLAG_GONE);
         flag_store(fb_state.block->palette_flag, FB_FLAG_CHANGED);
         fb_plat_shared_free(fb_state.block);
         fb_state.block = nullptr;
-        fb_input_wait_for_files(); // so that they are there when we return
+        files = fb_input_wait_for_files(); // so that they are there when we return
     }
     fb_input_close();
     fb_state.closed = 1;
-    return fb_plat_exit_remove();
+    uint32_t removed = fb_plat_exit_remove();
+    return files ? files : removed;
 }
 
 // Runs as the process ends with the surface still open. `block` keeps its
@@ -93,7 +107,10 @@ extern "C" void fb_exit_handler(uint32_t)
         flag_store(fb_state.block->frame_flag, FB_FLAG_GONE);
         flag_store(fb_state.block->palette_flag, FB_FLAG_GONE);
         fb_plat_shared_free(fb_state.block);
-        fb_input_wait_for_files(); // so that they are there when the program has ended
+        // So that they are there when the program has ended; nobody is left
+        // to ask why not, so it is said on standard error.
+        if (fb_input_wait_for_files() != 0)
+            say_on_standard_error(fb_state.input.message);
     }
     fb_state.closed = 1;
 }

@@ -32,7 +32,11 @@ struct FbInput {
     bool done;         // it has said they are whole
     bool ended;        // its end has closed; the program is told at the next event
     char message[497]; // the viewer's last line (a note's whole text), or ours about it
-    uint32_t keys[64]; // keys held
+    // The files its environment asks for ("" when none), named when a close
+    // cannot confirm them.
+    char snapshots[497]; // FB_VIEWER_SNAPSHOTS: the folder
+    char recording[497]; // FB_VIEWER_RECORD: the GIF
+    uint32_t keys[64];   // keys held
     uint32_t key_count;
     int mouse_x, mouse_y;
     uint32_t buttons;
@@ -114,10 +118,17 @@ void fb_input_close();
 // program (which stays for it to read). Never blocks.
 void fb_input_take_messages();
 
+// The files the viewer is asked for, each NULL or "" for none.
+void fb_input_expect_files(const char *snapshots, const char *recording);
+
 // At a close: waits, at most kFilesWaitMs, until a viewer that writes files
-// says they are whole, or is gone. At once for any other viewer.
+// says they are whole, or is gone. At once for any other viewer. 0 when
+// they are whole or there are none; ETIMEDOUT when the viewer stays
+// without a word, ESRCH when it ended without one while it recorded (the
+// recording is named only once whole); the message then names the files.
+// Async-signal-safe: the exit-time release uses it.
 inline constexpr uint32_t kFilesWaitMs = 5000;
-void fb_input_wait_for_files();
+uint32_t fb_input_wait_for_files();
 
 // Sends the viewer one request, with text after it when text is not NULL.
 uint32_t fb_input_request(uint8_t type, uint32_t key, const char *text);

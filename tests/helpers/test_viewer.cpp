@@ -20,9 +20,10 @@
 // a key 'p' pressed and released first; "steps:S" says hello, waits to be
 // asked and sends the steps S, separated by spaces ("+a" key 'a' down, "*a"
 // down again as a repeat, "-a" up; "+1" button 1 down at (1, 2), "-1" up),
-// then FB_EV_FOCUS_OUT to mark the end. A flood is followed by the line
-// "input flooded=1". Without it the socket is left alone, as an older
-// viewer does.
+// then FB_EV_FOCUS_OUT to mark the end; "unacknowledged" says hello but
+// never acknowledges, as a viewer stopped while it starts, and waits for
+// the client to go. A flood is followed by the line "input flooded=1".
+// Without it the socket is left alone, as an older viewer does.
 #include "framebuffer.h"
 #include "input_link.h"
 #include "wire.h"
@@ -201,6 +202,11 @@ void run_input_script(const char *script, int fd, FILE *report)
         return;
     }
     input_hello(&link, fb::kWireFeatureInput);
+    if (std::strcmp(script, "unacknowledged") == 0) {
+        while (input_take_requests(&link))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
     if (std::strcmp(script, "shown") == 0) {
         while (input_take_requests(&link)) {
             if (link.frame_ready) {
@@ -318,11 +324,13 @@ int main(int argc, char **argv)
                  : isatty(2)   ? "tty"
                                : "other");
 
+    const char *script = std::getenv("FB_TEST_INPUT");
     std::atomic_ref<uint32_t> frame_flag(block->frame_flag);
     uint32_t expected = FB_FLAG_CHANGED;
-    frame_flag.compare_exchange_strong(expected, FB_FLAG_SEEN);
+    if (!script || std::strcmp(script, "unacknowledged") != 0)
+        frame_flag.compare_exchange_strong(expected, FB_FLAG_SEEN);
 
-    if (const char *script = std::getenv("FB_TEST_INPUT"))
+    if (script)
         run_input_script(script, input_fd, report);
 
     // The client is gone once it has detached (it writes the flags just

@@ -5,10 +5,12 @@
 #include "fake_platform.h"
 #include "framebuffer.h"
 #include "surface.h"
+#include "wire.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -64,7 +66,7 @@ TEST_F(Lifecycle, OpeningContents)
 TEST_F(Lifecycle, FrameFlagIsOneUntilTheViewerAnswers)
 {
     fake().ack_on_sleep = 0;
-    ASSERT_EQ(fb_open(1), 0u);
+    ASSERT_EQ(fb_open(1), uint32_t{ETIMEDOUT});
     EXPECT_EQ(fb_block()->frame_flag, 1u);
 }
 
@@ -111,11 +113,15 @@ TEST_F(Lifecycle, WaitEndsAtTheFirstPollThatSeesTheAnswer)
     EXPECT_EQ(fake().sleeps, 3);
 }
 
-TEST_F(Lifecycle, SilentViewerIsNoFailure)
+TEST_F(Lifecycle, AViewerThatNeverAnswersTimesOutWithThePictureOpen)
 {
     fake().ack_on_sleep = 0;
-    EXPECT_EQ(fb_open(1), 0u);
+    EXPECT_EQ(fb_open(1), uint32_t{ETIMEDOUT});
     EXPECT_EQ(fake().sleeps, 200);
+    EXPECT_EQ(fake().now_ns, 6000 * kFakeMs);
+    EXPECT_STREQ(fb_viewer_message(),
+                 "Tevlar.Exe did not acknowledge the picture within 6 s (stopped, or too slow to "
+                 "start)");
     EXPECT_NE(fb_block(), nullptr);
 }
 
@@ -321,6 +327,221 @@ TEST_F(Lifecycle, ExitHandlerAfterCloseDoesNothing)
     fb_exit_handler(0);
     EXPECT_EQ(b->palette_flag, 1u);
     EXPECT_EQ(fake().frees, 1);
+}
+
+// ---- a viewer on the socket, on the fake clock ---------------------------------
+
+constexpr char kDir[] = "/tmp/shots";
+constexpr char kGif[] = "/tmp/run.gif";
+
+// The scripted viewer: it says at 10 ms whether it writes files (STATUS),
+// and acknowledges at ack_ms unless that is never.
+class ScriptedViewer : public Lifecycle
+{
+  protected:
+    void SetUp() override
+    {
+        Lifecycle::SetUp();
+        fake().channel = true;
+        forget_files();
+    }
+    void TearDown() override
+    {
+        forget_files();
+    }
+    static void forget_files()
+    {
+        unsetenv("FB_VIEWER_SNAPSHOTS");
+        unsetenv("FB_VIEWER_RECORD");
+    }
+    // The files the viewer is asked for, as its environment names them.
+    static void ask_files(bool snapshots, bool recording)
+    {
+        if (snapshots)
+            setenv("FB_VIEWER_SNAPSHOTS", kDir, 1);
+        if (recording)
+            setenv("FB_VIEWER_RECORD", kGif, 1);
+    }
+    static void says_status(bool files, uint64_t ack_ms = 20)
+    {
+        FbEvent status = fb::wire_message(fb::kWireStatus);
+        status.x = files ? fb::kWireStatusFiles : 0;
+        fake_send(10 * kFakeMs, status);
+        fake().ack_ns = ack_ms == kFakeNever ? kFakeNever : ack_ms * kFakeMs;
+    }
+};
+
+TEST_F(ScriptedViewer, OpenGivesUpOnAnAcknowledgementAfterSixSecondsAndSaysSo)
+{
+    const std::string timed_out =
+        "Tevlar.Exe did not acknowledge the picture within 6 s (stopped, or too slow to start)";
+    struct Case {
+        const char *name;
+        bool says_status;
+        uint64_t ack_ms;
+        uint32_t err;
+        uint64_t returned_ms;
+        std::string message;
+    } cases[] = {
+        {"acknowledges at the last moment", true, 5990, 0, 6000, ""},
+        {"says it shows the picture, never acknowledges", true, kFakeNever, ETIMEDOUT, 6000,
+         timed_out},
+        {"says nothing, acknowledges", false, 40, 0, 60, ""},
+        {"says nothing, never acknowledges", false, kFakeNever, ETIMEDOUT, 6000, timed_out},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_fake_and_library();
+        fake().channel = true;
+        if (c.says_status)
+            says_status(false, c.ack_ms);
+        else
+            fake().ack_ns = c.ack_ms == kFakeNever ? kFakeNever : c.ack_ms * kFakeMs;
+        EXPECT_EQ(fb_open(1), c.err);
+        EXPECT_EQ(fake().now_ns, c.returned_ms * kFakeMs);
+        EXPECT_EQ(fb_viewer_message(), c.message);
+        fb_box(0, 0, 9, 9); // the picture is drawable either way
+        ASSERT_NE(fb_block(), nullptr);
+        EXPECT_EQ(fb_block()->pixels[9][9], 255);
+        EXPECT_EQ(fb_close(), 0u) << "and closable";
+        EXPECT_EQ(fb_block(), nullptr);
+    }
+}
+
+TEST_F(ScriptedViewer, AViewerThatEndedWhileStartingIsNotAliveThoughItsSocketStaysOpen)
+{
+    // Its own child still holds its end of the socket.
+    fake().ends_ns = 100 * kFakeMs;
+    EXPECT_EQ(fb_open(1), uint32_t{ESRCH});
+    EXPECT_EQ(fb_viewer_alive(), 0);
+    EXPECT_STREQ(fb_viewer_message(),
+                 "Tevlar.Exe ended while starting (killed by signal 9, Killed)");
+    EXPECT_EQ(fb_close(), 0u);
+}
+
+TEST_F(ScriptedViewer, CloseWaitsFiveSecondsForTheFilesAndSaysWhichAreNotConfirmed)
+{
+    const std::string late = "Tevlar.Exe did not say within 5 s that its files were whole; not "
+                             "confirmed: ";
+    const std::string gone = "Tevlar.Exe ended before it said that its files were whole; not "
+                             "confirmed: ";
+    const std::string both =
+        std::string("the final picture in ") + kDir + ", the recording " + kGif;
+    struct Case {
+        const char *name;
+        bool snapshots, recording;
+        bool files;         // what the viewer said
+        uint64_t done_ms;   // after the close began; kFakeNever: no DONE
+        uint64_t closes_ms; // the viewer's end closes, likewise
+        uint32_t err;
+        uint64_t waited_ms;
+        std::string message;
+    } cases[] = {
+        {"DONE just in time", true, true, true, 4990, kFakeNever, 0, 4990, ""},
+        {"DONE before the close", true, false, true, 0, kFakeNever, 0, 0, ""},
+        {"no DONE from a viewer that stays", true, true, true, kFakeNever, kFakeNever, ETIMEDOUT,
+         5000, late + both},
+        {"no DONE, the pictures alone", true, false, true, kFakeNever, kFakeNever, ETIMEDOUT, 5000,
+         late + "the final picture in " + kDir},
+        {"no DONE, the recording alone", false, true, true, kFakeNever, kFakeNever, ETIMEDOUT, 5000,
+         late + "the recording " + kGif},
+        {"it ends without DONE while recording", true, true, true, kFakeNever, 1000, ESRCH, 1000,
+         gone + both},
+        {"it ends without DONE, no recording", true, false, true, kFakeNever, 1000, 0, 1000, ""},
+        {"it ended before the close", false, true, true, kFakeNever, 0, ESRCH, 0,
+         gone + "the recording " + kGif},
+        {"a viewer that writes no files", false, false, false, kFakeNever, kFakeNever, 0, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_fake_and_library();
+        fake().channel = true;
+        forget_files();
+        ask_files(c.snapshots, c.recording);
+        says_status(c.files);
+        ASSERT_EQ(fb_open(1), 0u);
+        const uint64_t start = fake().now_ns;
+        if (c.done_ms != kFakeNever)
+            fake_send(start + c.done_ms * kFakeMs, fb::wire_message(fb::kWireDone));
+        if (c.closes_ms != kFakeNever)
+            fake().closes_ns = start + c.closes_ms * kFakeMs;
+        EXPECT_EQ(fb_close(), c.err);
+        const uint64_t waited = fake().now_ns - start;
+        EXPECT_GE(waited, c.waited_ms * kFakeMs);
+        EXPECT_LE(waited, c.waited_ms * kFakeMs + 2 * kFakeMs);
+        EXPECT_EQ(fb_viewer_message(), c.message);
+        EXPECT_EQ(fb_block(), nullptr) << "closed all the same";
+        EXPECT_EQ(fb_open(1), 0u) << "and it may be opened again";
+        fb_close();
+    }
+}
+
+TEST_F(ScriptedViewer, ARecordingLostWhileTheProgramTookEventsIsToldAtTheClose)
+{
+    ask_files(false, true);
+    FbEvent hello = fb::wire_message(fb::kWireHello);
+    hello.key = fb::kWireVersion;
+    hello.x = fb::kWireFeatureInput;
+    fake_send(5 * kFakeMs, hello);
+    says_status(true);
+    ASSERT_EQ(fb_open(1), 0u);
+    ASSERT_EQ(fb_input_enable(0), 0u);
+    fake().closes_ns = fake().now_ns + 100 * kFakeMs;
+    FbEvent e;
+    ASSERT_EQ(fb_wait_event(&e, 1000), 1);
+    ASSERT_EQ(e.type, FB_EV_VIEWER_GONE);
+    EXPECT_EQ(fb_close(), uint32_t{ESRCH});
+    EXPECT_EQ(fb_viewer_message(), std::string("Tevlar.Exe ended before it said that its files "
+                                               "were whole; not confirmed: the recording ") +
+                                       kGif);
+}
+
+TEST_F(ScriptedViewer, TheExitTimeReleaseWaitsAlikeAndSaysItOnStandardError)
+{
+    struct Case {
+        const char *name;
+        uint64_t closes_ms;
+        uint64_t waited_ms;
+        std::string message;
+    } cases[] = {
+        {"no DONE", kFakeNever, 5000,
+         std::string("Tevlar.Exe did not say within 5 s that its files were whole; not confirmed: "
+                     "the recording ") +
+             kGif},
+        {"it ends without DONE", 300, 300,
+         std::string("Tevlar.Exe ended before it said that its files were whole; not confirmed: "
+                     "the recording ") +
+             kGif},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_fake_and_library();
+        fake().channel = true;
+        forget_files();
+        ask_files(false, true);
+        says_status(true);
+        ASSERT_EQ(fb_open(1), 0u);
+        const uint64_t start = fake().now_ns;
+        if (c.closes_ms != kFakeNever)
+            fake().closes_ns = start + c.closes_ms * kFakeMs;
+        fb_exit_handler(0);
+        const uint64_t waited = fake().now_ns - start;
+        EXPECT_GE(waited, c.waited_ms * kFakeMs);
+        EXPECT_LE(waited, c.waited_ms * kFakeMs + 2 * kFakeMs);
+        EXPECT_EQ(fake().standard_error, "framebuffer: " + c.message + "\n");
+        EXPECT_EQ(fb_viewer_message(), c.message);
+    }
+}
+
+TEST_F(ScriptedViewer, AFinishedViewerLeavesStandardErrorAlone)
+{
+    ask_files(true, true);
+    says_status(true);
+    ASSERT_EQ(fb_open(1), 0u);
+    fake_send(fake().now_ns + 50 * kFakeMs, fb::wire_message(fb::kWireDone));
+    fb_exit_handler(0);
+    EXPECT_EQ(fake().standard_error, "");
+    EXPECT_STREQ(fb_viewer_message(), "");
 }
 
 } // namespace

@@ -303,6 +303,24 @@ TEST_F(Processes, InputOnlyFromAViewerThatOffersIt)
     }
 }
 
+TEST_F(Processes, AViewerThatNeverAcknowledgesTimesTheOpenOutAndThePictureStaysOpen)
+{
+    Launch l = client({"viewer"});
+    l.env["FB_TEST_INPUT"] = "unacknowledged";
+    Child c(l);
+    EXPECT_EQ(c.read_line(std::chrono::seconds(30)), "open=110 children=0");
+    EXPECT_EQ(c.read_line(), "alive=1 message=Tevlar.Exe did not acknowledge the picture within "
+                             "6 s (stopped, or too slow to start)");
+    c.write_input("draw\nclose\n");
+    EXPECT_EQ(c.read_line(), "done draw");
+    EXPECT_EQ(c.read_line(), "close=0") << "a viewer that writes no files is not waited for";
+    c.close_input();
+    EXPECT_EQ(c.wait(), 0);
+    Report r = wait_for_viewers(1);
+    ASSERT_EQ(r.ends.size(), 1u);
+    EXPECT_EQ(r.ends[0], "frame_flag=2 palette_flag=1") << "drawn into, then told of the close";
+}
+
 TEST_F(Processes, AFloodOfEventsGivesOneDroppedAndTheStateAgain)
 {
     Launch l = client({"input", "flood"});

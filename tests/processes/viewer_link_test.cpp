@@ -232,12 +232,17 @@ TEST(ViewerLink, AViewerThatEndsWhileStartingIsNamedWithHowItEnded)
         std::string script;
         bool killed_by_us;
         std::string message;
+        bool child_left; // the process in the pid file outlives the viewer
     } cases[] = {
         {"it crashes", "kill -SEGV $$\n", false,
-         "Tevlar.Exe ended while starting (killed by signal 11, Segmentation fault)"},
-        {"it gives up", "exit 3\n", false, "Tevlar.Exe ended while starting (exit status 3)"},
+         "Tevlar.Exe ended while starting (killed by signal 11, Segmentation fault)", false},
+        {"it gives up", "exit 3\n", false, "Tevlar.Exe ended while starting (exit status 3)",
+         false},
         {"it is killed while it starts", "echo $$ > \"$FB_TEST_PID\"\nexec sleep 60\n", true,
-         "Tevlar.Exe ended while starting (killed by signal 9, Killed)"},
+         "Tevlar.Exe ended while starting (killed by signal 9, Killed)", false},
+        {"it gives up, its child holding its end of the socket",
+         "sleep 60 &\necho $! > \"$FB_TEST_PID\"\nexit 3\n", false,
+         "Tevlar.Exe ended while starting (exit status 3)", true},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -254,7 +259,75 @@ TEST(ViewerLink, AViewerThatEndsWhileStartingIsNamedWithHowItEnded)
         EXPECT_EQ(cl.read_line(), opened(ESRCH));
         EXPECT_EQ(cl.read_line(), "alive=0 message=" + c.message);
         draw_and_close(cl);
+        if (c.child_left)
+            kill(std::stoi(read_file(pid_file)), SIGKILL);
     }
+}
+
+// ---- files a close cannot confirm -----------------------------------------
+
+TEST(ViewerLink, AViewerStoppedWhileWritingPicturesLeavesThemUnconfirmedAndSaysSo)
+{
+    TempDir work;
+    for (const std::string end : {"close", "exit"}) {
+        SCOPED_TRACE(end);
+        const fs::path snaps = work.path() / end;
+        const std::string unconfirmed =
+            "Tevlar.Exe did not say within 5 s that its files were whole; not confirmed: the "
+            "final picture in " +
+            snaps.string();
+        Launch l = commanded_client(work.path());
+        l.env["FB_VIEWER_SNAPSHOTS"] = snaps.string();
+        l.merge_stderr = true;
+        Child cl(l);
+        EXPECT_EQ(cl.read_line(), opened(0));
+        EXPECT_EQ(cl.read_line(), "alive=1 message=");
+        std::vector<pid_t> viewers = viewers_of(cl.pid());
+        ASSERT_EQ(viewers.size(), 1u);
+        tell(cl, "draw");
+        ASSERT_TRUE(eventually([&] { return fs::exists(snaps / "frame-000001.png"); }));
+        kill(viewers[0], SIGSTOP);
+        cl.write_input(end + "\n");
+        if (end == "close") {
+            EXPECT_EQ(cl.read_line(std::chrono::seconds(30)), "close=110");
+            EXPECT_EQ(tell(cl, "message"), "alive=0 message=" + unconfirmed);
+        } else {
+            EXPECT_EQ(cl.read_line(std::chrono::seconds(30)), "framebuffer: " + unconfirmed)
+                << "the exit-time release says it, as nobody is left to ask";
+        }
+        cl.close_input();
+        EXPECT_EQ(cl.wait(), 0);
+        EXPECT_FALSE(fs::exists(snaps / "final.png")) << "as the line says";
+        kill(viewers[0], SIGKILL);
+        EXPECT_TRUE(eventually([&] { return viewers_of(cl.pid()).empty(); }));
+    }
+}
+
+TEST(ViewerLink, AViewerKilledWhileRecordingLosesTheRecordingAndTheCloseSaysSo)
+{
+    TempDir work;
+    const fs::path folder = work.path() / "recording";
+    const fs::path gif = folder / "run.gif";
+    Launch l = commanded_client(work.path());
+    l.env["FB_VIEWER_RECORD"] = gif.string();
+    Child cl(l);
+    EXPECT_EQ(cl.read_line(), opened(0));
+    EXPECT_EQ(cl.read_line(), "alive=1 message=");
+    std::vector<pid_t> viewers = viewers_of(cl.pid());
+    ASSERT_EQ(viewers.size(), 1u);
+    tell(cl, "draw");
+    ASSERT_TRUE(eventually([&] { return !temporary_files_in(folder.string()).empty(); }))
+        << "it records";
+    kill(viewers[0], SIGKILL);
+    ASSERT_TRUE(eventually([&] { return ask(cl) == "alive=0 message="; }));
+    cl.write_input("close\n");
+    EXPECT_EQ(cl.read_line(), "close=" + std::to_string(ESRCH));
+    EXPECT_EQ(tell(cl, "message"), "alive=0 message=Tevlar.Exe ended before it said that its "
+                                   "files were whole; not confirmed: the recording " +
+                                       gif.string());
+    cl.close_input();
+    EXPECT_EQ(cl.wait(), 0);
+    EXPECT_FALSE(fs::exists(gif)) << "lost, as the line says";
 }
 
 // ---- with a window -----------------------------------------------------------
