@@ -203,7 +203,8 @@ FB_API uint32_t fb_open(int foreground);
  * a close would fail); any other viewer is not waited for. Returns 0;
  * ETIMEDOUT when that viewer did not say so within the 5 s (stopped,
  * hung); ESRCH when it ended without saying so while it recorded (killed
- * or crashed: the recording is lost; or its window closed first); then
+ * or crashed: the recording is lost; a viewer whose window was closed
+ * first has said so as it ended); then
  * fb_viewer_message names the files not confirmed. Else the errno value of
  * withdrawing the exit-time release (ENOENT when no open got as far as
  * arranging it). The picture is closed in every case; a second close

@@ -371,18 +371,27 @@ TEST(ViewerLink, TheTitleIsTheProgramsNameOrTheOneItGives)
     EXPECT_EQ(cl.wait(), 0);
 }
 
-TEST(ViewerLink, TheWindowClosedWithQIsSeenWithoutInput)
+// Closed before the program, the window leaves its recording whole, and
+// the program's close says so (0, not a recording lost).
+TEST(ViewerLink, TheWindowClosedWithQIsSeenWithoutInputAndLeavesItsFilesWhole)
 {
     X_SERVER_OR_SKIP(x, false);
-    TempDir work;
-    Child cl(window_client(x, VIEWER_DIR, {TEST_CLIENT_PATH, "viewer"}, work.path()));
-    EXPECT_EQ(cl.read_line(), opened(0));
-    EXPECT_EQ(cl.read_line(), "alive=1 message=");
-    pid_t viewer = wait_for_window(x, cl);
-    ASSERT_NE(viewer, 0);
-    x.press(x.window_of(viewer), "q");
-    EXPECT_TRUE(eventually([&] { return ask(cl) == "alive=0 message="; }));
-    draw_and_close(cl);
+    for (bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "recorded" : "not recorded");
+        TempDir work;
+        Launch l = window_client(x, VIEWER_DIR, {TEST_CLIENT_PATH, "viewer"}, work.path());
+        if (recorded)
+            l.env["FB_VIEWER_RECORD"] = (work.path() / "run.gif").string();
+        Child cl(l);
+        EXPECT_EQ(cl.read_line(), opened(0));
+        EXPECT_EQ(cl.read_line(), "alive=1 message=");
+        pid_t viewer = wait_for_window(x, cl);
+        ASSERT_NE(viewer, 0);
+        x.press(x.window_of(viewer), "q");
+        EXPECT_TRUE(eventually([&] { return ask(cl) == "alive=0 message="; }));
+        draw_and_close(cl);
+        EXPECT_EQ(fs::exists(work.path() / "run.gif"), recorded);
+    }
 }
 
 TEST(ViewerLink, TheWindowStaysOnceTheProgramIsDoneUnlessItAskedOtherwise)

@@ -172,5 +172,8 @@ int run_session(ViewerSession *s, InputLink *input, Outputs *outputs)
             tell_shown(&l);
     }
     finish_all(&l, Rect{}, fb_plat_monotonic_ns());
+    // Ended before the client (its window closed): the files are whole all
+    // the same, which the client's close would otherwise wait for in vain.
+    input_done(input);
     return l.status;
 }
