@@ -78,10 +78,17 @@ void mark_sloped(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const ClipRect 
         int64_t err =
             int64_t(uint64_t(n / 2) + uint64_t(steps.lo) * uint64_t(m) - uint64_t(n) * uint64_t(s));
         int64_t a = main.start + main.sign * steps.lo, b = side.start + side.sign * s;
+        touch(along_x ? b : a);
         for (int64_t i = steps.lo;; ++i) {
-            mark_point(along_x ? a : b, along_x ? b : a, clip);
-            if (i == steps.hi)
+            // Every step here lies in the clip rectangle.
+            if (along_x)
+                mask_set(outline.rows[b], uint32_t(a));
+            else
+                mask_set(outline.rows[a], uint32_t(b));
+            if (i == steps.hi) {
+                touch(along_x ? b : a);
                 break;
+            }
             a += main.sign;
             err += m;
             if (err > n) {
