@@ -3,13 +3,20 @@
 // picture, a maze of one-pixel corridors, a spiral and a checkerboard)
 // against fb_box over the picture, the goal within 4x; and the fill of a
 // polygon as large as the picture, whose rows cost what a box's do but for
-// the edges, within 1.5x of it.
+// the edges, within 1.5x of it. Polygons of many random points, filled and
+// outlined, whose edges cross each other all over: 100,000 points on the
+// picture within half a full-picture box a point, 2 million anywhere in
+// the 32-bit range within a twentieth of one (the cost grows with the
+// points and their visible rows, not with how often the edges cross); a
+// zigzag whose every edge crosses every row, for information.
 #include "bench_surface.h"
 #include "fill_pictures.h"
 #include "framebuffer.h"
 #include "ratio_report.h"
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -61,6 +68,63 @@ void fill_full_polygon(benchmark::State &state)
 }
 BENCHMARK(fill_full_polygon);
 
+// n points, seeded, x and y uniform in lo..x_hi and lo..y_hi.
+std::vector<int32_t> random_points(size_t n, int32_t lo, int32_t x_hi, int32_t y_hi)
+{
+    std::mt19937 rng(20261225);
+    std::uniform_int_distribution<int32_t> x(lo, x_hi), y(lo, y_hi);
+    std::vector<int32_t> xy(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        xy[2 * i] = x(rng);
+        xy[2 * i + 1] = y(rng);
+    }
+    return xy;
+}
+
+const std::vector<int32_t> &on_picture()
+{
+    static const std::vector<int32_t> xy = random_points(100000, 0, FB_WIDTH - 1, FB_HEIGHT - 1);
+    return xy;
+}
+
+const std::vector<int32_t> &whole_range()
+{
+    static const std::vector<int32_t> xy = random_points(2000000, INT32_MIN, INT32_MAX, INT32_MAX);
+    return xy;
+}
+
+// Down and up the picture's full height, a column further each time.
+const std::vector<int32_t> &zigzag()
+{
+    static const std::vector<int32_t> xy = [] {
+        std::vector<int32_t> v;
+        for (int32_t i = 0; i < 200000; ++i) {
+            v.push_back(i % FB_WIDTH);
+            v.push_back(i % 2 ? FB_HEIGHT : -1);
+        }
+        return v;
+    }();
+    return xy;
+}
+
+void polygon_of(benchmark::State &state, const std::vector<int32_t> &(*points)(), bool fill)
+{
+    surface();
+    const std::vector<int32_t> &xy = points();
+    uint8_t c = 0;
+    for (auto _ : state) {
+        fb_set_color(++c);
+        (fill ? fb_fill_polygon : fb_polygon)(xy.data(), uint32_t(xy.size() / 2));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(polygon_of, fill_100000_on_picture, on_picture, true);
+BENCHMARK_CAPTURE(polygon_of, fill_2000000_whole_range, whole_range, true);
+BENCHMARK_CAPTURE(polygon_of, fill_200000_zigzag, zigzag, true);
+BENCHMARK_CAPTURE(polygon_of, outline_100000_on_picture, on_picture, false);
+BENCHMARK_CAPTURE(polygon_of, outline_2000000_whole_range, whole_range, false);
+BENCHMARK_CAPTURE(polygon_of, outline_200000_zigzag, zigzag, false);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,5 +134,12 @@ int main(int argc, char **argv)
     for (const char *region : {"open", "maze", "spiral", "comb", "checkerboard"})
         goals.push_back(G{std::string("flood/") + region, "anchor_box_full", 4.0});
     goals.push_back(G{"fill_full_polygon", "anchor_box_full"}); // for information
+    // A point's share of the call against one full-picture box.
+    for (const char *kind : {"fill", "outline"}) {
+        const std::string k = std::string("polygon_of/") + kind;
+        goals.push_back(G{k + "_100000_on_picture", "anchor_box_full", 0.5 * 100000});
+        goals.push_back(G{k + "_2000000_whole_range", "anchor_box_full", 0.05 * 2000000});
+        goals.push_back(G{k + "_200000_zigzag", "anchor_box_full"});
+    }
     return bench::run_with_ratios(argc, argv, goals);
 }

@@ -408,8 +408,10 @@ FB_API void fb_pie(int32_t cx, int32_t cy, int32_t r, int32_t start, int32_t end
  * to the next and from the last to the first, each line's pixels those of
  * fb_line under FB_EDGES_CUT (its stepper's points from the first end to
  * the second, and both ends). A pixel where lines meet, cross or overlap
- * is written once all the same. n = 2 draws the one line between the
- * points, n = 1 the point; NULL or n = 0 draws nothing. */
+ * is written once all the same (the pixels are marked in a fixed work
+ * area in static storage first). n = 2 draws the one line between the
+ * points, n = 1 the point; NULL or n = 0 draws nothing. The time follows
+ * n and the visible part of each line, whatever the lines cross. */
 FB_API void fb_polygon(const int32_t *xy, uint32_t n);
 
 /* Fills the polygon through the n points of xy (as fb_polygon) by the
@@ -423,8 +425,12 @@ FB_API void fb_polygon(const int32_t *xy, uint32_t n);
  * edges, a picture cut into triangles say, cover each pixel once, and a
  * self-intersecting polygon is filled where it winds an odd number of
  * times. A polygon of no area draws nothing. NULL, n = 0, 1 or 2 draw as
- * fb_polygon does. The edges are kept in a buffer the library grows and
- * keeps; when memory for it cannot be had, nothing is drawn. */
+ * fb_polygon does. The edges are taken one at a time into a fixed work
+ * area in static storage, so no memory is asked for and any n is drawn;
+ * the time follows n and, for each edge, the rows of the clip rectangle it
+ * crosses (480 at most), never how often or in what order edges cross.
+ * An edge wholly left of the clip rectangle costs the same at any length,
+ * one that cannot reach it nothing but its reading. */
 FB_API void fb_fill_polygon(const int32_t *xy, uint32_t n);
 
 /* Draws a line width pixels wide from (x1, y1) to (x2, y2): the filled

@@ -9,9 +9,14 @@
 // vertices are taken in units of 2^-shift pixels, so pixel centres are
 // whole units too; an edge crossing a centre row at c gives the first
 // column whose centre lies at or right of c, ceil(c - 1/2), kept exactly
-// as a quotient and remainder that each row steps on. The sorted columns
-// of a row, paired, give its spans: the even-odd rule, with a centre on an
-// edge taken as the point just right of it and, by less, just below.
+// as a quotient and remainder that each row steps on. Each edge in turn
+// flips a bit at its column on each of its rows; the set bits of a row,
+// paired in order, give its spans: the even-odd rule, with a centre on an
+// edge taken as the point just right of it and, by less, just below. So
+// the cost follows the edges and their visible rows, never how often or in
+// what order they cross. A polygon with few edges in the clip rectangle
+// (a triangle, a thick line) sorts each row's columns instead, which costs
+// it less.
 #include "clip.h"
 #include "line_steps.h"
 #include "picture_mask.h"
@@ -20,7 +25,6 @@
 #include "thick_corners.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace fb
 {
@@ -74,10 +78,17 @@ void mark_sloped(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const ClipRect 
         int64_t err =
             int64_t(uint64_t(n / 2) + uint64_t(steps.lo) * uint64_t(m) - uint64_t(n) * uint64_t(s));
         int64_t a = main.start + main.sign * steps.lo, b = side.start + side.sign * s;
+        touch(along_x ? b : a);
         for (int64_t i = steps.lo;; ++i) {
-            mark_point(along_x ? a : b, along_x ? b : a, clip);
-            if (i == steps.hi)
+            // Every step here lies in the clip rectangle.
+            if (along_x)
+                mask_set(outline.rows[b], uint32_t(a));
+            else
+                mask_set(outline.rows[a], uint32_t(b));
+            if (i == steps.hi) {
+                touch(along_x ? b : a);
                 break;
+            }
             a += main.sign;
             err += m;
             if (err > n) {
@@ -158,11 +169,22 @@ struct Edge {
     int64_t xt, yt, xb, yb;
 };
 
-// An edge on the current row: its column is ceil(q + r / d), 0 <= r < d,
-// kept in `column`; each row adds dq + dr / d. R holds the remainders:
-// 64 bits when every d of the polygon is below 2^62, else 128.
+// ceil(c - 1/2) for the edge's c on the centre row y: the first column
+// whose centre lies at or right of it.
+int64_t column_at(const Edge &e, int64_t y, int shift)
+{
+    const int64_t one = int64_t{1} << shift, half = one / 2, centre = y * one + half;
+    const Wide d = Wide(e.yb - e.yt) * one;
+    const Wide at = Wide(e.xt - half) * (e.yb - e.yt) + Wide(centre - e.yt) * (e.xb - e.xt);
+    const Wide q = floor_div(at, d);
+    return int64_t(q) + (q * d != at);
+}
+
+// An edge on the current row: its column is ceil(q + r / d), 0 <= r < d;
+// each row adds dq + dr / d. R holds the remainders: 64 bits when d and
+// the step's remainder are below 2^62, else 128.
 template <typename R> struct Crossing {
-    int64_t column, q, dq, end;
+    int64_t q, dq;
     R r, dr, d;
 
     void start(const Edge &e, int64_t y, int shift)
@@ -177,8 +199,10 @@ template <typename R> struct Crossing {
         r = R(at - q_wide * d_wide);
         dr = R(step - dq_wide * d_wide);
         d = R(d_wide);
-        end = e.end;
-        column = q + (r != 0);
+    }
+    int64_t column() const
+    {
+        return q + (r != 0);
     }
     void next_row() // without a branch: the carry is as likely as not
     {
@@ -186,42 +210,24 @@ template <typename R> struct Crossing {
         const bool carry = r >= d;
         q += dq + carry;
         r -= carry ? d : R(0);
-        column = q + (r != 0);
     }
 };
 
-// The fill's edges and crossings, grown as needed and kept.
-struct FillBuffers {
-    Edge *edges = nullptr;
-    void *crossings = nullptr; // room for as many Crossing<Wide>
-    size_t capacity = 0;
+// Where an edge's crossings fall against the clip rectangle's columns.
+enum class Reach {
+    kNone,    // right of it on every row, or no centre row there: no use
+    kLeft,    // at or left of its first column on every row: the row flips whole
+    kVisible, // in it on some row: followed row by row
 };
-FillBuffers buffers;
 
-bool reserve_edges(size_t n)
-{
-    if (n <= buffers.capacity)
-        return true;
-    size_t want = std::max(n, buffers.capacity * 2);
-    Edge *e = static_cast<Edge *>(std::realloc(buffers.edges, want * sizeof(Edge)));
-    if (!e)
-        return false;
-    buffers.edges = e;
-    void *c = std::realloc(buffers.crossings, want * sizeof(Crossing<Wide>));
-    if (!c)
-        return false;
-    buffers.crossings = c;
-    buffers.capacity = want;
-    return true;
-}
-
-// Keeps the edge from (ax, ay) to (bx, by) if it can change a pixel in the
-// clip rectangle: it crosses a centre row there and not wholly right of it.
-bool take_edge(Edge &e, int64_t ax, int64_t ay, int64_t bx, int64_t by, int shift,
-               const ClipRect &clip)
+// Takes the edge from (ax, ay) to (bx, by) into e and says where it
+// reaches. Its column is monotonic down the edge and lies between those of
+// its ends, so the ends decide most edges; those whose ends reach past a
+// side of the clip rectangle, its first and last rows.
+Reach take_edge(Edge &e, int64_t ax, int64_t ay, int64_t bx, int64_t by, int shift, ClipRect clip)
 {
     if (ay == by)
-        return false; // crosses no centre row: the rule makes no use of it
+        return Reach::kNone; // crosses no centre row: the rule makes no use of it
     if (ay > by) {
         std::swap(ax, bx);
         std::swap(ay, by);
@@ -230,100 +236,211 @@ bool take_edge(Edge &e, int64_t ax, int64_t ay, int64_t bx, int64_t by, int shif
     e.xt = ax, e.yt = ay, e.xb = bx, e.yb = by;
     e.first = std::max(ceil_div(ay - half, one), int64_t{clip.y1});
     e.end = std::min(ceil_div(by - half, one), int64_t{clip.y2} + 1);
-    return e.first < e.end && ceil_div(std::min(ax, bx) - half, one) <= clip.x2;
+    if (e.first >= e.end)
+        return Reach::kNone;
+    int64_t lo = ceil_div(std::min(ax, bx) - half, one),
+            hi = ceil_div(std::max(ax, bx) - half, one);
+    if (lo <= clip.x2 && hi > clip.x1 && (lo <= clip.x1 || hi > clip.x2)) {
+        const int64_t top = column_at(e, e.first, shift), bottom = column_at(e, e.end - 1, shift);
+        lo = std::min(top, bottom);
+        hi = std::max(top, bottom);
+    }
+    return lo > clip.x2 ? Reach::kNone : hi <= clip.x1 ? Reach::kLeft : Reach::kVisible;
 }
 
-// Whether every remainder of the edge fits 64 bits with room for a sum:
-// d and the step's remainder below 2^62.
+// Whether every remainder of the edge fits 64 bits with room for a sum.
 bool narrow(const Edge &e, int shift)
 {
     const int64_t limit = int64_t{1} << (62 - shift);
     return e.yb - e.yt < limit && e.xb - e.xt < limit && e.xt - e.xb < limit;
 }
 
-// Inserts c into the crossings a[0..n-1], kept in order of their columns.
-template <typename R> void insert(Crossing<R> *a, size_t n, const Crossing<R> &c)
+// The fill's crossings, a bit a pixel: each crossing flips the bit of its
+// column (cut to the clip rectangle) on its row, so that two in one column
+// cancel and the set bits of a row, in order, are where it goes in and
+// out. Linear in the crossings, whatever their order, and in fixed static
+// storage: the fill needs no memory of its own. Zero between calls.
+struct Flips {
+    MaskRow rows[FB_HEIGHT];
+    uint16_t words[FB_HEIGHT];            // which words of each row are not zero
+    uint64_t left[FB_HEIGHT / 64 + 1];    // where the edges left of the clip flip a row
+    int64_t top = FB_HEIGHT, bottom = -1; // the rows flipped
+};
+static_assert(kMaskWords <= 16, "a bit a word in Flips::words");
+Flips flips;
+
+void flip_row_bit(uint64_t *bits, int64_t i)
 {
-    for (; n > 0 && a[n - 1].column > c.column; --n)
-        a[n] = a[n - 1];
-    a[n] = c;
+    bits[i >> 6] ^= uint64_t{1} << (i & 63);
 }
 
-// The rows of the clip rectangle that the count edges (sorted by first
-// row) cross, each row's spans between its crossings paired in order.
-template <typename R>
-void fill_rows(FrameBlock *block, const Edge *edges, size_t count, int shift, const ClipRect &clip)
+void flip(int64_t y, int64_t x)
 {
-    Crossing<R> *active = static_cast<Crossing<R> *>(buffers.crossings);
-    const Pen pen = fb_pen(block);
-    size_t next = 0, live = 0;
-    for (int64_t y = clip.y1; y <= clip.y2; ++y) {
-        if (live == 0) { // skip the rows above the next edge
-            if (next == count)
-                break;
-            y = std::max(y, edges[next].first);
-        }
-        for (; next < count && edges[next].first <= y; ++next) {
-            Crossing<R> c;
-            c.start(edges[next], y, shift);
-            insert(active, live++, c);
-        }
-        // An odd one out is paired with an edge left out right of the clip.
-        uint8_t *row = fb_pixel(block, 0, uint32_t(y));
-        for (size_t k = 0; k < live; k += 2) {
-            const int64_t lo = std::max(active[k].column, int64_t{clip.x1});
-            const int64_t hi =
-                k + 1 < live ? std::min(active[k + 1].column - 1, int64_t{clip.x2}) : clip.x2;
-            if (lo <= hi)
-                put_span(row + lo, size_t(hi - lo + 1), pen);
-        }
-        // Edges that end here leave; the others step on, kept in order of
-        // their columns by insertion (they swap only where edges cross).
-        size_t kept = 0;
-        for (size_t k = 0; k < live; ++k) {
-            if (active[k].end <= y + 1)
-                continue;
-            if (kept != k)
-                active[kept] = active[k];
-            active[kept].next_row();
-            for (size_t j = kept++; j > 0 && active[j - 1].column > active[j].column; --j)
-                std::swap(active[j - 1], active[j]);
-        }
-        live = kept;
+    flip_row_bit(flips.rows[y], x);
+    flips.words[y] |= uint16_t(1u << (x >> 6));
+}
+
+void touch_rows(int64_t first, int64_t end)
+{
+    flips.top = std::min(flips.top, first);
+    flips.bottom = std::max(flips.bottom, end - 1);
+}
+
+// Flips the edge's column on each of its rows; right of the clip
+// rectangle it flips nothing, left of it the first column.
+template <typename R> void flip_edge(const Edge &e, int shift, ClipRect clip)
+{
+    Crossing<R> c;
+    c.start(e, e.first, shift);
+    for (int64_t y = e.first;;) {
+        const int64_t column = c.column();
+        if (column <= clip.x2)
+            flip(y, std::max(column, int64_t{clip.x1}));
+        if (++y == e.end)
+            break;
+        c.next_row();
     }
+    touch_rows(e.first, e.end);
+}
+
+// Clears what a fill left in flips.
+void clear_flips()
+{
+    std::fill(std::begin(flips.left), std::end(flips.left), uint64_t{0});
+    flips.top = FB_HEIGHT;
+    flips.bottom = -1;
+}
+
+// Each flipped row's spans, paired from its set bits in order, combined
+// once; clears the flips.
+void fill_flipped(FrameBlock *block, ClipRect clip)
+{
+    const Pen pen = fb_pen(block);
+    bool left = false;            // the parity of the edges left of the clip rectangle
+    int16_t bounds[FB_WIDTH + 2]; // a row's set bits, and one past the clip
+    for (int64_t y = flips.top; y <= flips.bottom; ++y) {
+        left ^= (flips.left[y >> 6] >> (y & 63)) & 1;
+        if (left)
+            flip(y, clip.x1);
+        size_t count = 0;
+        for (uint32_t words = flips.words[y]; words; words &= words - 1) {
+            const uint32_t w = uint32_t(__builtin_ctz(words));
+            for (uint64_t bits = flips.rows[y][w]; bits; bits &= bits - 1)
+                bounds[count++] = int16_t(w * 64 + uint32_t(__builtin_ctzll(bits)));
+            flips.rows[y][w] = 0;
+        }
+        flips.words[y] = 0;
+        if (count % 2) // an odd one out: its partner lies right of the clip
+            bounds[count++] = int16_t(clip.x2 + 1);
+        uint8_t *row = fb_pixel(block, 0, uint32_t(y));
+        for (size_t k = 0; k < count; k += 2)
+            put_span(row + bounds[k], size_t(bounds[k + 1] - bounds[k]), pen);
+    }
+    clear_flips();
+}
+
+// Up to this many edges in the clip rectangle a row's columns are sorted
+// as they come, which for a triangle or a thick line costs less than
+// flipping bits and reading them back.
+constexpr size_t kFew = 8;
+
+// The few edges' rows: each row's columns sorted by insertion, with the
+// first column where the edges left of the clip rectangle make the row
+// odd, and paired. Clears the flips.
+template <typename R>
+void fill_few(FrameBlock *block, const Edge *edges, size_t count, int shift, ClipRect clip)
+{
+    const Pen pen = fb_pen(block);
+    Crossing<R> crossings[kFew];
+    for (size_t k = 0; k < count; ++k)
+        crossings[k].start(edges[k], edges[k].first, shift);
+    bool left = false;
+    for (int64_t y = flips.top; y <= flips.bottom; ++y) {
+        left ^= (flips.left[y >> 6] >> (y & 63)) & 1;
+        int64_t bounds[kFew + 2];
+        size_t m = 0;
+        if (left)
+            bounds[m++] = clip.x1;
+        for (size_t k = 0; k < count; ++k) {
+            if (y < edges[k].first || y >= edges[k].end)
+                continue;
+            const int64_t column = std::max(crossings[k].column(), int64_t{clip.x1});
+            if (column <= clip.x2) {
+                size_t j = m++;
+                for (; j > 0 && bounds[j - 1] > column; --j)
+                    bounds[j] = bounds[j - 1];
+                bounds[j] = column;
+            }
+            if (y + 1 < edges[k].end)
+                crossings[k].next_row();
+        }
+        if (m % 2) // an odd one out: its partner lies right of the clip
+            bounds[m++] = clip.x2 + 1;
+        uint8_t *row = fb_pixel(block, 0, uint32_t(y));
+        for (size_t k = 0; k < m; k += 2)
+            if (bounds[k] < bounds[k + 1])
+                put_span(row + bounds[k], size_t(bounds[k + 1] - bounds[k]), pen);
+    }
+    clear_flips();
+}
+
+void flip_any_edge(const Edge &e, int shift, ClipRect clip)
+{
+    if (narrow(e, shift))
+        flip_edge<int64_t>(e, shift, clip);
+    else
+        flip_edge<Wide>(e, shift, clip);
 }
 
 // Fills the polygon of n vertices vertex(i, &x, &y), in units of 2^-shift
-// pixels. false when its edges could not be kept (nothing is drawn).
+// pixels, an edge at a time: the first few edges in the clip rectangle
+// are kept, and once there are more they and the rest are flipped.
 template <typename Vertex>
-bool fill_units(FrameBlock *block, size_t n, int shift, const ClipRect &clip, Vertex vertex)
+void fill_units(FrameBlock *block, size_t n, int shift, ClipRect clip, Vertex vertex)
 {
-    if (!reserve_edges(n))
-        return false;
+    Edge few[kFew];
     size_t count = 0;
-    bool all_narrow = true;
+    bool many = false, all_narrow = true;
     for (size_t i = 0; i < n; ++i) {
         int64_t ax, ay, bx, by;
         vertex(i, &ax, &ay);
         vertex(i + 1 == n ? 0 : i + 1, &bx, &by);
-        Edge &e = buffers.edges[count];
-        if (take_edge(e, ax, ay, bx, by, shift, clip)) {
-            all_narrow = all_narrow && narrow(e, shift);
-            ++count;
+        Edge e;
+        switch (take_edge(e, ax, ay, bx, by, shift, clip)) {
+        case Reach::kNone:
+            break;
+        case Reach::kLeft:
+            flip_row_bit(flips.left, e.first);
+            flip_row_bit(flips.left, e.end);
+            touch_rows(e.first, e.end);
+            break;
+        case Reach::kVisible:
+            if (many) {
+                flip_any_edge(e, shift, clip);
+            } else if (count < kFew) {
+                few[count++] = e;
+                all_narrow = all_narrow && narrow(e, shift);
+                touch_rows(e.first, e.end);
+            } else {
+                many = true;
+                for (size_t k = 0; k < count; ++k)
+                    flip_any_edge(few[k], shift, clip);
+                flip_any_edge(e, shift, clip);
+            }
+            break;
         }
     }
-    Edge *edges = buffers.edges;
-    std::sort(edges, edges + count, [](const Edge &a, const Edge &b) { return a.first < b.first; });
-    if (all_narrow)
-        fill_rows<int64_t>(block, edges, count, shift, clip);
+    if (many)
+        fill_flipped(block, clip);
+    else if (all_narrow)
+        fill_few<int64_t>(block, few, count, shift, clip);
     else
-        fill_rows<Wide>(block, edges, count, shift, clip);
-    return true;
+        fill_few<Wide>(block, few, count, shift, clip);
 }
 
 void fill_polygon(FrameBlock *block, const int32_t *xy, uint32_t n)
 {
-    const ClipRect &clip = fb_state.clip;
+    const ClipRect clip = fb_state.clip; // a copy, which no pixel store can alias
     if (is_empty(clip))
         return;
     // Whole pixels in half-pixel units: centres fall on odd units.
@@ -335,7 +452,7 @@ void fill_polygon(FrameBlock *block, const int32_t *xy, uint32_t n)
 
 void thick_line(FrameBlock *block, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t width)
 {
-    const ClipRect &clip = fb_state.clip;
+    const ClipRect clip = fb_state.clip; // a copy, which no pixel store can alias
     if (is_empty(clip))
         return;
     int64_t corners[8];

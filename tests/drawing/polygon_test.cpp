@@ -7,11 +7,13 @@
 #include "surface_fixture.h"
 #include "thick_corners.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -248,6 +250,88 @@ TEST_F(Polygon, RandomShapesAsTheModel)
         const Shape k(op, values);
         SCOPED_TRACE(str(k));
         expect_as_model(block, kClips[i % 4], k);
+    }
+}
+
+// Self-intersecting polygons whose rows are crossed many times over: random
+// points, stars that cross every edge with many others, zigzags whose
+// edges meet in the same columns (where crossings cancel in pairs), edges
+// from far off the picture, and edges left of the clip rectangle, which
+// only change a row's parity. Up to 8 edges in the clip rectangle and
+// beyond take different paths, so the counts straddle that. Drawn in XOR,
+// where a pixel written twice shows.
+std::vector<int32_t> crossing_polygon(std::mt19937 &rng, int kind, const ref::Edges &clip)
+{
+    auto in = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+    };
+    const uint32_t n = in(0, 3) == 0 ? uint32_t(in(4, 12)) : uint32_t(in(13, 160));
+    std::vector<int32_t> xy;
+    auto add = [&](int64_t x, int64_t y) {
+        xy.push_back(int32_t(std::clamp<int64_t>(x, kMin, kMax)));
+        xy.push_back(int32_t(std::clamp<int64_t>(y, kMin, kMax)));
+    };
+    switch (kind) {
+    case 0: // anywhere on the picture and a little off it
+        for (uint32_t i = 0; i < n; ++i)
+            add(in(-20, 660), in(-20, 500));
+        break;
+    case 1: { // a star {n/k}: every edge crosses many
+        const double cx = in(100, 540), cy = in(100, 380), r = in(50, 400);
+        uint32_t k = n / 2 - 1;
+        while (std::gcd(n, k) != 1)
+            --k;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double t = 2 * 3.14159265358979 * double(i * k % n) / n;
+            add(std::lround(cx + r * std::cos(t)), std::lround(cy + r * std::sin(t)));
+        }
+        break;
+    }
+    case 2: { // up and down between a few columns: edges share columns
+        const int32_t columns[] = {in(0, 639), in(0, 639), in(0, 639), in(-50, 700)};
+        for (uint32_t i = 0; i < n; ++i) {
+            const int32_t x = columns[in(0, 3)] + (in(0, 3) == 0 ? in(-1, 1) : 0);
+            add(x, i % 2 ? in(-10, 100) : in(380, 490));
+        }
+        break;
+    }
+    case 3: // mixed with points anywhere in the 32-bit range
+        for (uint32_t i = 0; i < n; ++i) {
+            if (in(0, 2) == 0)
+                add(in(kMin, kMax), in(kMin, kMax));
+            else
+                add(in(0, 639), in(0, 479));
+        }
+        break;
+    default: { // mostly left of the clip rectangle
+        const int32_t x1 = std::min(clip.clip_x1, clip.clip_x2);
+        for (uint32_t i = 0; i < n; ++i)
+            add(in(0, 4) ? int64_t(x1) - in(0, 3000) : int64_t(x1) + in(0, 100), in(-100, 580));
+        break;
+    }
+    }
+    return xy;
+}
+
+TEST_F(Polygon, ManyCrossingsAsTheModel)
+{
+    std::mt19937 rng(20261231);
+    for (int i = 0; i < 40; ++i) {
+        const ref::Edges &clip = kClips[i / 5 % 4];
+        const std::vector<int32_t> xy = crossing_polygon(rng, i % 5, clip);
+        const uint32_t n = uint32_t(xy.size() / 2);
+        const bool outline = i % 4 == 3; // the outlines' model costs more: a quarter
+        SCOPED_TRACE("case " + std::to_string(i) + ": " + std::to_string(n) + " points" +
+                     (outline ? ", and the outline" : ""));
+        fb_set_clip(clip.clip_x1, clip.clip_y1, clip.clip_x2, clip.clip_y2);
+        expect_as_model(
+            block, {FB_MODE_XOR}, background, [&] { fb_fill_polygon(xy.data(), n); },
+            [&](FrameBlock *model) { ref::fill_polygon(model, clip, xy.data(), n); }, "fill: ");
+        if (outline)
+            expect_as_model(
+                block, {FB_MODE_XOR}, background, [&] { fb_polygon(xy.data(), n); },
+                [&](FrameBlock *model) { ref::polygon(model, clip, xy.data(), n); }, "outline: ");
+        fb_set_clip(0, 0, FB_WIDTH - 1, FB_HEIGHT - 1);
     }
 }
 
