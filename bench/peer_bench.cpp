@@ -267,8 +267,9 @@ int main(int argc, char **argv)
                 workload("disc_" + std::to_string(r), l, [&l, r] { l.disc(r, next_colour()); });
         if (l.ellipse)
             for (auto [rx, ry] : {std::pair{20, 10}, {150, 60}, {60, 200}})
+                // Copies by name: clang 14 captures no structured binding.
                 workload("ellipse_" + std::to_string(rx) + "x" + std::to_string(ry), l,
-                         [&l, rx, ry] { l.ellipse(rx, ry, next_colour()); });
+                         [&l, rx = rx, ry = ry] { l.ellipse(rx, ry, next_colour()); });
     }
     return bench::run_with_ratios(argc, argv, goals);
 }

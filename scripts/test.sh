@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Builds everything and runs every test: once as users get it (Release,
 # warnings as errors), once with the address and undefined-behaviour
-# sanitizers (the presets in CMakePresets.json); then checks that the tests
-# catch a handful of planted faults (tests/suite/planted_faults.sh).
+# sanitizers (the presets in CMakePresets.json); then builds it with clang
+# and runs the unit tests there, and for the whole suite the drawing calls
+# under libFuzzer for a minute; then checks that the tests catch a handful
+# of planted faults (tests/suite/planted_faults.sh).
 # JOBS=N sets how many builds and tests run at once (default: the cores).
 # Further arguments go to ctest, e.g. -L unit for the quick core alone.
 set -euo pipefail
@@ -17,6 +19,13 @@ for preset in release sanitize; do
   cmake --build --preset "$preset" -j "$jobs" >/dev/null
   ctest --preset "$preset" -j "$jobs" "$@" </dev/null
 done
+echo "== clang build"
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$jobs" >/dev/null
+ctest --preset clang -j "$jobs" -L unit </dev/null
+if [ $# -eq 0 ]; then # the whole suite only: it takes a minute
+  ctest --preset clang -L fuzz </dev/null
+fi
 if [ $# -eq 0 ]; then # the whole suite only
   echo "== planted faults"
   JOBS=$jobs bash "$root/tests/suite/planted_faults.sh"

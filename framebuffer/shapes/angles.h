@@ -23,6 +23,20 @@ struct Vec {
     int64_t x, y;
 };
 
+// sin x, or cos x, for 0 <= x <= pi/4 by its Taylor series in long double,
+// rounded to double: std::sin is a constant expression to GCC alone. The
+// terms from x^21 on are already below long double's last bit.
+constexpr double sin_or_cos(double x, bool cosine)
+{
+    const long double xx = (long double)x * x;
+    long double term = cosine ? 1.0L : x, sum = term;
+    for (int n = cosine ? 2 : 3; n <= 25; n += 2) {
+        term *= -xx / ((n - 1) * n);
+        sum += term;
+    }
+    return double(sum);
+}
+
 // sin(a degrees) * 2^30 rounded, a = 0..90; the cosine is the sine of
 // 90 - a, so the two agree at 45 and the axes are exact.
 constexpr std::array<int64_t, 91> make_sines()
@@ -30,7 +44,8 @@ constexpr std::array<int64_t, 91> make_sines()
     std::array<int64_t, 91> s{};
     const double pi = 3.14159265358979323846;
     for (int a = 0; a <= 90; ++a) {
-        double v = a <= 45 ? std::sin(a * pi / 180) : std::cos((90 - a) * pi / 180);
+        double v =
+            a <= 45 ? sin_or_cos(a * pi / 180, false) : sin_or_cos((90 - a) * pi / 180, true);
         s[size_t(a)] = int64_t(v * 1073741824.0 + 0.5);
     }
     return s;

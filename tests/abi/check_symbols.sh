@@ -38,10 +38,12 @@ if [ "$soname" != "libframebuffer.so.$major" ]; then
 fi
 
 # Defined global symbols, demangled; weak copies of the standard library's
-# templates and a sanitizer's own markers are the compiler's.
+# templates and a sanitizer's own markers are the compiler's, and so are
+# clang's weak copies of fb's templates (named after their result type) and
+# its helpers for exceptions.
 stray=$(nm -g --defined-only "$lib/libframebuffer.a" | awk 'NF == 3 {print $2, $3}' |
-  c++filt | grep -Ev '^. (fb_|fb::|__odr_asan\.fb_)' | grep -Ev '^[WVu] (std::|__gnu_cxx::)' ||
-  true)
+  c++filt | grep -Ev '^. (fb_|fb::|__odr_asan\.fb_)' | grep -Ev '^[WVu] (std::|__gnu_cxx::|[^ (]+ fb::)' |
+  grep -Ev '^[WV] (__clang_call_terminate|DW\.ref\.__gxx_personality_v0)$' || true)
 if [ -n "$stray" ]; then
   echo "FAIL global symbols of the archive without the library's prefix:"; echo "$stray"; failed=1
 fi

@@ -7,7 +7,7 @@ import json
 import subprocess
 import sys
 
-LABELS = {"unit", "process", "window", "python", "browser", "package"}
+LABELS = {"unit", "process", "window", "python", "browser", "package", "fuzz"}
 
 
 def main(build):
