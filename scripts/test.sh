@@ -23,10 +23,8 @@ echo "== clang build"
 cmake --preset clang >/dev/null
 cmake --build --preset clang -j "$jobs" >/dev/null
 ctest --preset clang -j "$jobs" -L unit </dev/null
-if [ $# -eq 0 ]; then # the whole suite only: it takes a minute
+if [ $# -eq 0 ]; then # the whole suite only: a minute of fuzzing, the planted faults
   ctest --preset clang -L fuzz </dev/null
-fi
-if [ $# -eq 0 ]; then # the whole suite only
   echo "== planted faults"
   JOBS=$jobs bash "$root/tests/suite/planted_faults.sh"
 fi
