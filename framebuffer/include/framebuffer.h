@@ -558,11 +558,14 @@ FB_API void fb_frame_end(void);
  * waits until the viewer has shown the last frame that fb_frame_end ended
  * and can take the next. When the viewer shows at the display's refresh,
  * the loop is locked to it and the ticks counted are that refresh's, taken
- * as 1/60 s; otherwise (no such renderer, no window, no viewer, or a frame
- * not shown within 1/10 s) the call goes on to the next tick of a steady
- * 60 a second clock. Events that come meanwhile are kept for
- * fb_poll_event and fb_wait_event, in order; a program that waits on
- * fb_event_fd reads them with fb_poll_event before it waits again. */
+ * as 1/60 s; otherwise (no such renderer, no window, no viewer, a frame
+ * not shown within 1/10 s, or a viewer whose refreshes come faster than
+ * 200 or slower than 24 a second, which it then says) the call goes on to
+ * the next tick of a steady 60 a second clock. Either way it never returns
+ * sooner than 1/240 s after its last return. Events that come meanwhile
+ * are kept for fb_poll_event and fb_wait_event, in order; a program that
+ * waits on fb_event_fd reads them with fb_poll_event before it waits
+ * again. */
 #define FB_FRAME_DISPLAY 0xFFFFFFFFu
 FB_API uint32_t fb_frame_wait(uint32_t per_second);
 

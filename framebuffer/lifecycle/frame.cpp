@@ -20,6 +20,9 @@ constexpr uint64_t kNsPerSecond = 1'000'000'000;
 constexpr uint32_t kDisplayFallbackRate = 60;
 // How long a frame may take to be shown before the fallback paces alone.
 constexpr uint64_t kShownWaitNs = 100'000'000;
+// The shortest turn paced to the display: a "refresh" that comes sooner
+// is a driver that does not wait for one.
+constexpr uint64_t kDisplayMinNs = kNsPerSecond / 240;
 
 uint32_t saturated(uint64_t n)
 {
@@ -39,7 +42,7 @@ uint32_t sleep_to_tick(uint32_t per_second)
 
 // Until the viewer has shown the last frame; then, unless that came at
 // the display's refresh, on to the fallback clock's next tick.
-uint32_t wait_for_display()
+uint32_t await_display()
 {
     FbInput &in = fb_state.input;
     in.display_paced = true;
@@ -59,6 +62,21 @@ uint32_t wait_for_display()
     in.display_wake_ns = now;
     uint64_t periods = last && now > last ? (now - last + tick / 2) / tick : 1;
     return periods > 1 ? saturated(periods - 1) : 0;
+}
+
+// As await_display, never sooner than kDisplayMinNs after the last return.
+uint32_t wait_for_display()
+{
+    FbInput &in = fb_state.input;
+    uint32_t missed = await_display();
+    if (errno == EINTR)
+        return missed;
+    uint64_t now = fb_plat_monotonic_ns();
+    uint64_t earliest = in.display_return_ns + kDisplayMinNs;
+    if (in.display_return_ns && now < earliest && fb_plat_sleep_until_ns(earliest) == EINTR)
+        errno = EINTR;
+    in.display_return_ns = fb_plat_monotonic_ns();
+    return missed;
 }
 
 } // namespace

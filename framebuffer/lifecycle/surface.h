@@ -41,11 +41,12 @@ struct FbInput {
     int mouse_x, mouse_y;
     uint32_t buttons;
     // Whole frames and pacing to the viewer's display.
-    bool display_paced;       // fb_frame_wait(FB_FRAME_DISPLAY) was called: frames ask for SHOWN
-    bool frame_asked;         // the last frame asked to be told when shown, and was not yet
-    uint32_t frame_number;    // that frame's number
-    bool shown_at_refresh;    // the viewer's last SHOWN came at the display's refresh
-    uint64_t display_wake_ns; // when the last wait for the display ended
+    bool display_paced;         // fb_frame_wait(FB_FRAME_DISPLAY) was called: frames ask for SHOWN
+    bool frame_asked;           // the last frame asked to be told when shown, and was not yet
+    uint32_t frame_number;      // that frame's number
+    bool shown_at_refresh;      // the viewer's last SHOWN came at the display's refresh
+    uint64_t display_wake_ns;   // when the last wait for the display ended
+    uint64_t display_return_ns; // when the last fb_frame_wait(FB_FRAME_DISPLAY) returned
     // Events taken in while waiting for a SHOWN, for the program's next reads.
     FbEvent queued[64];
     uint32_t queued_first, queued_count;

@@ -18,7 +18,9 @@
 //               "display" draws two frames, each paced by
 //               fb_frame_wait(FB_FRAME_DISPLAY), then reports the events
 //               that came meanwhile; "display-close" closes the picture
-//               before it looks for them
+//               before it looks for them; "pace" draws 30 frames, each
+//               paced so, and reports the shortest time between two
+//               returns, "shortest_us=N"
 //   background  as hold, with the viewer in the background (fb_open(0))
 //   viewer      open (with the title in FB_TEST_TITLE, if set), report
 //               "alive=N message=TEXT", then take commands, a line each:
@@ -134,6 +136,13 @@ bool flooded()
     return false;
 }
 
+uint64_t monotonic_us()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint64_t(t.tv_sec) * 1000000u + uint64_t(t.tv_nsec) / 1000u;
+}
+
 int read_input(const char *how)
 {
     std::printf("enable=%u\n", fb_input_enable(0));
@@ -171,6 +180,19 @@ int read_input(const char *how)
     } else if (std::strcmp(how, "hold") == 0) {
         std::fflush(stdout);
         std::getchar();
+    } else if (std::strcmp(how, "pace") == 0) {
+        uint64_t shortest = UINT64_MAX, last = 0;
+        for (int i = 0; i < 30; ++i) {
+            fb_frame_begin();
+            fb_line(0, 0, 639, uint32_t(i));
+            fb_frame_end();
+            fb_frame_wait(FB_FRAME_DISPLAY);
+            uint64_t now = monotonic_us();
+            if (last && now - last < shortest)
+                shortest = now - last;
+            last = now;
+        }
+        std::printf("shortest_us=%llu\n", static_cast<unsigned long long>(shortest));
     } else if (std::strncmp(how, "display", 7) == 0) {
         for (int i = 0; i < 2; ++i) {
             fb_frame_begin();

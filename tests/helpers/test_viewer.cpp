@@ -17,7 +17,9 @@
 // protocol version, offering input, and waits for the client to go;
 // "shown" says hello, reports each frame the client says is ready ("frame
 // number=N asks=A") and answers one that asks to be told it is shown with
-// a key 'p' pressed and released first; "steps:S" says hello, waits to be
+// a key 'p' pressed and released first; "refresh" answers every frame
+// that asks at once, saying it was shown at the display's refresh, as a
+// driver that does not wait for one; "steps:S" says hello, waits to be
 // asked and sends the steps S, separated by spaces ("+a" key 'a' down, "*a"
 // down again as a repeat, "-a" up; "+1" button 1 down at (1, 2), "-1" up),
 // then FB_EV_FOCUS_OUT to mark the end; "unacknowledged" says hello but
@@ -30,6 +32,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
@@ -158,6 +161,14 @@ void send_every_type(InputLink *link)
     input_flush(link);
 }
 
+// Until the client has written to the socket (or closed its end), or
+// 100 ms have passed.
+void wait_readable(int fd)
+{
+    pollfd p = {fd, POLLIN, 0};
+    poll(&p, 1, 100);
+}
+
 // The events of a "steps:" script: false for a step it cannot read.
 bool send_steps(InputLink *link, const char *steps)
 {
@@ -221,6 +232,17 @@ void run_input_script(const char *script, int fd, FILE *report)
                 input_shown(&link, link.frame_number, false);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return;
+    }
+    if (std::strcmp(script, "refresh") == 0) {
+        while (input_take_requests(&link)) {
+            if (link.frame_asks_shown) {
+                link.frame_asks_shown = false;
+                input_shown(&link, link.frame_number, true);
+            }
+            input_flush(&link);
+            wait_readable(fd);
         }
         return;
     }

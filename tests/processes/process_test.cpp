@@ -395,6 +395,25 @@ TEST_F(Processes, AFramePacedToTheViewerAsksToBeToldAndKeepsTheEventsThatCameFir
         << said;
 }
 
+// A viewer that answers every frame at once, "at the display's refresh",
+// as a driver without vertical sync does: the loop is still held to at
+// most 240 turns a second. A lower bound only: a busy machine is slower.
+TEST_F(Processes, PacingToAViewerThatAnswersAtOnceIsNeverFasterThan240ASecond)
+{
+    Launch l = client({"input", "pace"});
+    l.env["FB_TEST_INPUT"] = "refresh";
+    std::string out;
+    ASSERT_EQ(run(l, &out), 0);
+    unsigned long long shortest = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "open=0 children=0\nenable=0\nshortest_us=%llu", &shortest),
+              1)
+        << out;
+    // 1/240 s, less a little for the time between the library's clock and
+    // ours after a return.
+    EXPECT_GE(shortest, 1000000u / 240 - 150) << "microseconds between two returns";
+    EXPECT_NE(out.find("\nclose=0\n"), std::string::npos) << out;
+}
+
 TEST_F(Processes, AViewerThatEndsIsSeenAtOnceAndOnce)
 {
     Launch l = client({"input", "gone"});

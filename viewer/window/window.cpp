@@ -6,7 +6,10 @@
 #include "display.h"
 #include "launch.h"
 #include "layout.h"
+#include "messages.h"
 #include "output.h"
+#include "platform.h"
+#include "refresh_pace.h"
 #include "saving.h"
 #include "window_input.h"
 #include "window_keys.h"
@@ -210,9 +213,21 @@ class WindowOutput final : public Output
         return !out_of_sight(w_);
     }
 
+    // Asked as each frame of a client that paces itself to the display is
+    // shown; a refresh that comes too fast or too slow is not trusted.
     bool shows_at_refresh() const override
     {
-        return w_.painter->at_refresh() && !out_of_sight(w_);
+        if (!w_.painter->at_refresh() || out_of_sight(w_) || !refresh_trusted_)
+            return false;
+        refresh_trusted_ = refresh_pace_.shown(fb_plat_monotonic_ns());
+        if (!refresh_trusted_) {
+            uint64_t median = refresh_pace_.median_ns();
+            say("the window's refresh comes " +
+                std::to_string(median ? 1'000'000'000 / median : 0) +
+                " times a second, not 24 to 200 (no vertical sync?): FB_FRAME_DISPLAY paces at "
+                "60 a second");
+        }
+        return refresh_trusted_;
     }
 
   private:
@@ -325,6 +340,9 @@ class WindowOutput final : public Output
     bool dirty_ = false; // something to paint
     bool whole_ = true;  // all of it, the window around the picture too
     Rect due_;           // the part of the picture changed since the last paint
+    // The pace of the pictures said to be shown at the refresh.
+    mutable RefreshPace refresh_pace_;
+    mutable bool refresh_trusted_ = true;
 };
 
 } // namespace
