@@ -76,8 +76,10 @@ TEST(RemoteWeb, OnlyRegularFilesUnderTheFolderAreServed)
 class FakeServer final : public DoorServer
 {
   public:
-    void hand_over(int fd, const Peer &peer, uint64_t deadline_ns) override
+    void hand_over(int fd, const Peer &peer, uint64_t deadline_ns,
+                   std::atomic<int> *sorting) override
     {
+        --*sorting;
         std::lock_guard<std::mutex> hold(lock_);
         handed_.push_back({fd, peer.name, deadline_ns});
         changed_.notify_all();

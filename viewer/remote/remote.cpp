@@ -104,12 +104,21 @@ struct RemoteState {
 
 RemoteState g_remote;
 
-// Who the door hands over, for the server's new-client hook on the same thread.
+// Who the door hands over, for the server's new-client hook on the same
+// thread, and the door's count to take it off once it is counted here.
 struct Handed {
     const Peer *peer;
     uint64_t deadline_ns;
+    std::atomic<int> *sorting;
+    bool taken;
+    void take() // with g_remote.gate held where it is counted here
+    {
+        if (!taken)
+            --*sorting;
+        taken = true;
+    }
 };
-thread_local const Handed *t_handed = nullptr;
+thread_local Handed *t_handed = nullptr;
 
 void quiet(const char *, ...)
 {
@@ -274,7 +283,9 @@ rfbNewClientAction viewer_came(rfbClientPtr cl)
             g_remote.connections.emplace(cl, Connection{Connection::handshake, peer, deadline});
             ++g_remote.handshaking;
         }
+        t_handed->take();
     } catch (...) {
+        t_handed->take();
         return RFB_CLIENT_REFUSE;
     }
     if (!refusal.empty()) {
@@ -363,12 +374,14 @@ void pointer_came(int mask, int x, int y, rfbClientPtr cl)
 class Gate final : public DoorServer
 {
   public:
-    void hand_over(int fd, const Peer &peer, uint64_t deadline_ns) override
+    void hand_over(int fd, const Peer &peer, uint64_t deadline_ns,
+                   std::atomic<int> *sorting) override
     {
-        const Handed handed = {&peer, deadline_ns};
+        Handed handed = {&peer, deadline_ns, sorting, false};
         t_handed = &handed;
         rfbClientPtr cl = rfbNewClient(g_remote.screen, fd); // refused ones are closed
         t_handed = nullptr;
+        handed.take(); // one the new-client hook never saw
         if (cl && !cl->onHold)
             rfbStartOnHoldClient(cl);
     }

@@ -313,7 +313,7 @@ void WebDoor::sort(int fd, Peer peer, uint64_t deadline_ns)
         if (request.empty() || !is_http(request) || asks_upgrade(request)) {
             handed = true;
             // The server's: an RFB viewer, a WebSocket, or its to refuse.
-            server_->hand_over(fd, peer, deadline_ns);
+            server_->hand_over(fd, peer, deadline_ns, &sorting_); // which takes it off sorting_
         } else {
             serve(fd, request, deadline_ns);
         }
@@ -321,7 +321,8 @@ void WebDoor::sort(int fd, Peer peer, uint64_t deadline_ns)
         if (!handed)
             close(fd);
     }
-    --sorting_;
+    if (!handed)
+        --sorting_;
 }
 
 void WebDoor::serve(int fd, const std::string &request, uint64_t deadline_ns)

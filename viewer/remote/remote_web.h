@@ -49,8 +49,11 @@ class DoorServer
   public:
     virtual ~DoorServer() = default;
     // The connection is the server's from now on; its handshake must end
-    // by deadline_ns (fb_plat_monotonic_ns).
-    virtual void hand_over(int fd, const Peer &peer, uint64_t deadline_ns) = 0;
+    // by deadline_ns (fb_plat_monotonic_ns). The server takes it off the
+    // door's count *sorting as it counts it among its handshakes, or as it
+    // lets it go, so that no connection is counted twice, nor not at all.
+    virtual void hand_over(int fd, const Peer &peer, uint64_t deadline_ns,
+                           std::atomic<int> *sorting) = 0;
     // How many of the server's connections are in their handshake.
     virtual int handshaking() = 0;
     // Closes those of them past their deadline; the next deadline, 0 for none.
