@@ -89,6 +89,13 @@ void expect_eventually(Take take, const std::vector<Point> &points, const char *
     EXPECT_TRUE(ok) << phase << ": " << last;
 }
 
+// Paces the client: a picture shown a tenth of a second is a recording's
+// frame of its own, where one shown under the GIF's hundredth would not be.
+void hold()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 RgbImage newest_frame(const fs::path &folder)
 {
     fs::path newest;
@@ -171,9 +178,6 @@ TEST_F(EndToEnd, HeadlessRecordingHasEachPictureShownAsAFrame)
     Launch l = with_viewer({TESTPATTERN_PATH});
     l.env["FB_VIEWER_RECORD"] = "test pattern.gif"; // in the client's folder
     Child c(l);
-    // Each picture stays a tenth of a second: one shown for less than the
-    // GIF's hundredth of a second would be no frame of its own.
-    auto hold = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
     expect_eventually([&] { return newest_frame(snapshots); }, kGridAndFrames, "grid and frames");
     hold();
     c.write_input("\n");
@@ -629,8 +633,6 @@ TEST_F(EndToEnd, WindowRecordingIsWholeOnceTheClientEndsOrTheWindowCloses)
         ASSERT_NE(viewer, 0);
         // On this screen the window starts at twice the picture's size.
         auto shown = [&] { return x.screenshot(x.window_of(viewer), work.path()); };
-        // Each picture a tenth of a second on screen, a frame of its own.
-        auto hold = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
         expect_eventually(shown, kGridAndFrames, "grid and frames", 2);
         hold();
         if (k.close_window_first) {
